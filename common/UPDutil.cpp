@@ -1,0 +1,187 @@
+#include "UPDutil.h"
+
+#include "Text8.h"
+
+#include <QApplication>
+#include <QWidget>
+
+#include <cerrno>
+#include <cstring>
+#include <spawn.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#include <vector>
+
+extern char **environ;
+
+QString ExtractField(int index, const QString &text, const QString &separator,
+                     const QString &defaultText)
+{
+    QString field;
+    QString rest = text;
+    for (int n = 0; n <= index; ++n) {
+        do {
+            const qsizetype found = separator.isEmpty() ? -1 : rest.indexOf(separator);
+            const qsizetype end = found < 0 ? rest.size() : found;
+            field = rest.left(end);
+            rest = found < 0 ? QString() : rest.mid(found + separator.size());
+        } while (field.isEmpty() && !rest.isEmpty());
+    }
+    return field.isEmpty() ? defaultText : field;
+}
+
+std::optional<QStringList> SplitCommandLine(const QString &commandLine)
+{
+    QStringList words;
+    QString word;
+    bool inWord = false;
+    enum { Plain, Single, Double } quote = Plain;
+    for (qsizetype i = 0; i < commandLine.size(); ++i) {
+        const QChar c = commandLine[i];
+        if (quote == Single) {
+            if (c == u'\'')
+                quote = Plain;
+            else
+                word += c;
+        } else if (quote == Double) {
+            if (c == u'"') {
+                quote = Plain;
+            } else if (c == u'\\' && i + 1 < commandLine.size() &&
+                       QStringLiteral("$`\"\\\n").contains(commandLine[i + 1])) {
+                if (commandLine[++i] != u'\n')
+                    word += commandLine[i];
+            } else {
+                word += c;
+            }
+        } else if (c == u' ' || c == u'\t' || c == u'\n') {
+            if (inWord)
+                words.append(word);
+            word.clear();
+            inWord = false;
+        } else {
+            inWord = true;
+            if (c == u'\'') {
+                quote = Single;
+            } else if (c == u'"') {
+                quote = Double;
+            } else if (c == u'\\') {
+                if (i + 1 < commandLine.size() && commandLine[++i] != u'\n')
+                    word += commandLine[i];
+            } else {
+                word += c;
+            }
+        }
+    }
+    if (quote != Plain)
+        return std::nullopt;
+    if (inWord)
+        words.append(word);
+    return words;
+}
+
+QString QuoteWord(const QString &word)
+{
+    QString quoted = word;
+    quoted.replace(u'\'', QStringLiteral("'\\''"));
+    return u'\'' + quoted + u'\'';
+}
+
+namespace {
+
+ProcessHandle spawnWords(const QStringList &words)
+{
+    if (words.isEmpty() || words.first().isEmpty()) {
+        errno = ENOENT;
+        return {};
+    }
+    std::vector<QByteArray> storage;
+    storage.reserve(words.size());
+    std::vector<char *> argv;
+    for (const QString &w : words) {
+        storage.push_back(toBytes8(w));
+        argv.push_back(storage.back().data());
+    }
+    argv.push_back(nullptr);
+
+    pid_t pid = -1;
+    const int rc = ::posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ);
+    if (rc != 0) {
+        errno = rc;
+        return {};
+    }
+    const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+    if (pidfd < 0)
+        return {}; // cannot be watched (kernel without pidfds); it runs on its own
+    return ProcessHandle(pid, pidfd);
+}
+
+} // namespace
+
+ProcessHandle RunProgram(const QString &commandLine, quint16 /*show*/)
+{
+    const std::optional<QStringList> words = SplitCommandLine(commandLine);
+    if (!words) {
+        errno = EINVAL;
+        return {};
+    }
+    return spawnWords(*words);
+}
+
+quint32 RunProgramAndWait(const QString &commandLine, quint16 show)
+{
+    constexpr quint32 kWaitFailed = 0xFFFFFFFFu;
+    ProcessHandle process = RunProgram(commandLine, show);
+    if (!process.isValid())
+        return kWaitFailed;
+    while (!process.waitFor(100))
+        QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    return 0;
+}
+
+ProcessHandle OpenInExplorer(const QString &path)
+{
+    return spawnWords({QStringLiteral("xdg-open"), path});
+}
+
+void CenterForm(QWidget *form, const QWidget *over)
+{
+    const QRect target = over->frameGeometry();
+    const QRect own = form->frameGeometry();
+    const int top = (target.height() - own.height()) / 2 + target.top();
+    form->move(form->frameGeometry().left(), top);
+    const int left = (target.width() - own.width()) / 2 + target.left();
+    form->move(left, form->frameGeometry().top());
+}
+
+bool BeepEnabled = true;
+
+namespace {
+BeepObserver &beepObserver()
+{
+    static BeepObserver observer;
+    return observer;
+}
+} // namespace
+
+void SetBeepObserver(BeepObserver observer) { beepObserver() = std::move(observer); }
+
+void PlayBeep(quint16 soundType)
+{
+    if (!BeepEnabled)
+        return;
+    if (beepObserver())
+        beepObserver()(soundType);
+    if (qobject_cast<QApplication *>(QCoreApplication::instance()))
+        QApplication::beep();
+}
+
+QString LastErrorText()
+{
+    const int code = errno;
+    char buffer[256];
+    const char *text = ::strerror_r(code, buffer, sizeof buffer);
+    QString message = text && *text ? QString::fromLocal8Bit(text)
+                                    : QStringLiteral("Unknown error %1").arg(code);
+    return message + u'\n';
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+// The shared utility unit: text fields, process start, window helpers, beeps. The further
+// routines of the unit have headers of their own, included at the end.
+
+#include "ProcessHandle.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QWidget;
+
+// Field number `index` (from 0) of `text` cut at every occurrence of `separator`, empty
+// pieces skipped; `defaultText` when there is no such field. An empty separator never matches.
+QString ExtractField(int index, const QString &text, const QString &separator,
+                     const QString &defaultText);
+
+// Splits a command line into words as a POSIX shell does, without expanding anything:
+// blanks separate words, single quotes take everything literally, double quotes group
+// words and let a backslash escape $ ` " \ and newline, a backslash outside quotes escapes
+// the next character. Returns nothing when a quote is left open.
+std::optional<QStringList> SplitCommandLine(const QString &commandLine);
+
+// Quotes a path (or any word) so that SplitCommandLine gives it back as exactly one word.
+QString QuoteWord(const QString &word);
+
+// Starts the program named by the command line's first word, without a shell, and returns
+// at once. `show` is the show-window value of the caller (1 = normal window); a desktop
+// program decides its own window state on Linux, so it is accepted and not used. A start
+// that fails returns an invalid handle.
+ProcessHandle RunProgram(const QString &commandLine, quint16 show);
+
+// Starts the program and waits for it in 100 ms steps, processing pending events after
+// each step. Returns 0 when the process ended (at once for a start that failed).
+quint32 RunProgramAndWait(const QString &commandLine, quint16 show);
+
+// Opens `path` in the desktop's file manager; the path is passed on as one argument.
+ProcessHandle OpenInExplorer(const QString &path);
+
+// Moves `form` to the centre of `over` (outer geometry): Top first, then Left.
+void CenterForm(QWidget *form, const QWidget *over);
+
+// Sound types of PlayBeep.
+inline constexpr quint16 MB_OK = 0;
+inline constexpr quint16 MB_ICONHAND = 16;
+
+// True from load time; PlayBeep sounds nothing while it is false.
+extern bool BeepEnabled;
+
+// Sounds the platform's beep for the given sound type while beeps are enabled. Every beep
+// goes through here; an observer, when one is set, is told the sound type first.
+void PlayBeep(quint16 soundType);
+using BeepObserver = std::function<void(quint16 soundType)>;
+void SetBeepObserver(BeepObserver observer);
+
+// The system's text for the calling thread's last error code (errno), ending in a line break.
+QString LastErrorText();

@@ -1,0 +1,100 @@
+#include "ListingParser.h"
+
+#include "LocalFiles.h"
+#include "MwError.h"
+#include "Text8.h"
+#include "UPDutil.h"
+
+#include <QFile>
+
+QStringList splitListingText(const QByteArray &data)
+{
+    QByteArray text = data;
+    const qsizetype nul = text.indexOf('\0');
+    if (nul >= 0)
+        text.truncate(nul);
+    QStringList lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] != '\r' && text[i] != '\n')
+            continue;
+        lines.append(fromBytes8(text.mid(start, i - start)));
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < text.size())
+        lines.append(fromBytes8(text.mid(start)));
+    return lines;
+}
+
+std::optional<QStringList> consumeListingFile(const QString &path)
+{
+    if (!LocalFiles::fileExists(path))
+        return std::nullopt;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw MwError(QStringLiteral("Cannot open file \"%1\". %2").arg(path, file.errorString()));
+    const QByteArray data = file.readAll();
+    file.close();
+    LocalFiles::deleteFile(path);
+    return splitListingText(data);
+}
+
+bool isUpdateLine(const QString &line)
+{
+    const QString lower = line.toLower();
+    qsizetype last = -1;
+    for (qsizetype i = lower.size() - 1; i >= 0 && last < 0; --i)
+        if (lower[i] == u'.' || lower[i] == u'\\' || lower[i] == u':')
+            last = i;
+    return last >= 0 && lower[last] == u'.' && lower.mid(last) == u".exe";
+}
+
+QString makeListingRow(const QString &line)
+{
+    const QString space = QStringLiteral(" ");
+    const QString name = ExtractField(8, line, space, QString());
+    const QString size = ExtractField(4, line, space, QString());
+    return name.leftJustified(11, u' ') + u' ' + size.rightJustified(8, u' ');
+}
+
+QStringList listingRows(const QStringList &lines)
+{
+    QStringList rows;
+    for (const QString &line : lines)
+        if (isUpdateLine(line))
+            rows.append(makeListingRow(line));
+    return rows;
+}
+
+void ParseListing(QStringList &target)
+{
+    target.clear();
+    if (const std::optional<QStringList> lines = consumeListingFile())
+        target = listingRows(*lines);
+}
+
+ListingRowParts readListingRow(const QString &row)
+{
+    ListingRowParts parts;
+    parts.fileName = ExtractField(0, row, QStringLiteral(" "), QString());
+    const QString sizeText = row.mid(parts.fileName.size(), 32).trimmed();
+    bool ok = false;
+    const qint32 size = sizeText.toInt(&ok, 10);
+    parts.size = ok ? size : 0;
+    return parts;
+}
+
+SiteEntryParts splitSiteEntry(const QString &entry)
+{
+    SiteEntryParts parts;
+    parts.host = ExtractField(0, entry, QStringLiteral("/"), QString());
+    // The directory is what follows the host where it stands in the entry, so an entry
+    // that begins with slashes still gives the path after the host.
+    qsizetype hostStart = 0;
+    while (hostStart < entry.size() && entry[hostStart] == u'/')
+        ++hostStart;
+    parts.directory = entry.mid(hostStart + parts.host.size(), 255);
+    return parts;
+}

@@ -1,0 +1,82 @@
+#pragma once
+
+// The system's FTP client component: asynchronous and single-threaded, working on the
+// caller's event loop. A request is started with DirectoryAsync or ReceiveAsync and returns
+// at once; its progress and end arrive through the On* events. The component knows
+// nothing of dialogs.
+
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <memory>
+
+enum TFtpRequest : int {
+    ftpNone = 0,
+    ftpReceiveAsync = 6,
+    ftpDirectoryAsync = 11,
+};
+
+enum TFtpOption : unsigned {
+    ftpAcceptLF = 1u << 0, // accept replies whose lines end in LF alone
+};
+
+// Error values of OnRequestDone outside the range of FTP reply codes (100-599).
+enum TFtpErrorCode : quint16 {
+    ftpErrSocket = 10000,     // connection refused, reset, closed early, ... (text in ErrorMessage)
+    ftpErrHostLookup = 10001, // the host name did not resolve
+    ftpErrTimeout = 10002,    // no reply and no data for Timeout seconds
+    ftpErrProtocol = 10003,   // a reply that breaks the protocol
+    ftpErrLocalFile = 10004,  // the local file could not be created or written
+    ftpErrDataConnection = 10005, // the data connection could not be set up
+};
+
+class TFtpClientPrivate;
+
+class TFtpClient : public QObject {
+    Q_OBJECT
+public:
+    explicit TFtpClient(QObject *parent = nullptr);
+    // Destroying the component mid-request emits nothing and closes every socket and file.
+    ~TFtpClient() override;
+
+    // Properties set before a request.
+    QString HostName;     // host, host:port or [v6address]:port
+    QString HostDirName;  // CWD target; empty: no CWD
+    QString HostFileName; // RETR argument for ReceiveAsync
+    QString LocalFileName;
+    QString UserName = QStringLiteral("anonymous");
+    QString PassWord;
+    QString Port = QStringLiteral("ftp"); // "ftp" means 21
+    int Timeout = 15;                     // seconds without progress before a request fails
+    bool Binary = true;
+    unsigned Options = ftpAcceptLF;
+
+    // The text of the last error (socket, protocol, or the server's reply).
+    QString ErrorMessage() const;
+    // True while a request runs.
+    bool Busy() const;
+
+    // Connect, USER, PASS (when asked), CWD (unless HostDirName is empty), PORT/EPRT,
+    // LIST into LocalFileName, QUIT. Completes with ftpDirectoryAsync.
+    // Raises MwError("DNS lookup: invalid host name.") for an empty HostName, and MwError for
+    // an argument holding CR, LF or NUL; nothing is sent then.
+    void DirectoryAsync();
+    // The same login and CWD, TYPE I, PORT/EPRT, RETR HostFileName into LocalFileName, QUIT.
+    // Completes with ftpReceiveAsync. Raises as DirectoryAsync does.
+    void ReceiveAsync();
+    // Stops the request, closes both connections and the local file; returns when the
+    // component is idle, at most Timeout seconds later. Events may run while it waits;
+    // OnRequestDone is not emitted for the aborted request.
+    void Abort();
+
+    // Events. Each is optional.
+    std::function<void(QString &msg)> OnDisplay;
+    std::function<void(qint64 count, bool &abort)> OnProgress;
+    std::function<void(TFtpRequest rqType, quint16 error)> OnRequestDone;
+    std::function<void(quint16 error)> OnSessionConnected;
+    std::function<void(quint16 error)> OnSessionClosed;
+
+private:
+    friend class TFtpClientPrivate;
+    std::unique_ptr<TFtpClientPrivate> d;
+};
