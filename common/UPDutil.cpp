@@ -176,6 +176,12 @@ void PlayBeep(quint16 soundType)
         QApplication::beep();
 }
 
+void PostQuitRequest()
+{
+    if (QCoreApplication *app = QCoreApplication::instance())
+        QCoreApplication::postEvent(app, new QEvent(QEvent::Quit));
+}
+
 QString LastErrorText()
 {
     const int code = errno;

@@ -54,5 +54,9 @@ void PlayBeep(quint16 soundType);
 using BeepObserver = std::function<void(quint16 soundType)>;
 void SetBeepObserver(BeepObserver observer);
 
+// Asks the application to quit: a QEvent::Quit posted to the application object, so every
+// running event loop ends once the current handler has returned.
+void PostQuitRequest();
+
 // The system's text for the calling thread's last error code (errno), ending in a line break.
 QString LastErrorText();

@@ -19,3 +19,12 @@ struct SignatureCheck {
 // is the name the user chose: the trusted comment's file: value must equal it.
 SignatureCheck verifyUpdateSignature(const QString &filePath, const QString &signaturePath,
                                      const QString &expectedName, const QString &trustedKey);
+
+// The check both deliverables run on a downloaded update at `updatePath` whose signature
+// has been received next to it (updatePath + ".minisig"), against the trusted-key setting.
+// On success the update is made executable; on failure it is deleted. The signature file
+// is deleted either way.
+SignatureCheck checkDownloadedUpdate(const QString &updatePath, const QString &chosenName);
+
+// The log line for an update whose signature could not be fetched from the site.
+QString missingSignatureMessage(const QString &chosenName);
