@@ -5,16 +5,14 @@
 #include <QApplication>
 #include <QMessageBox>
 
-void showErrorBox(QWidget *parent, const QString &message)
-{
+void showErrorBox(QWidget *parent, const QString &message) {
     QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), message,
                     QMessageBox::Ok, parent);
     box.setTextFormat(Qt::PlainText);
     box.exec();
 }
 
-bool runGuarded(QWidget *parent, const std::function<void()> &body)
-{
+bool runGuarded(QWidget *parent, const std::function<void()> &body) {
     try {
         body();
         return true;

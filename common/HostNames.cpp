@@ -8,16 +8,14 @@
 namespace {
 
 // Index of the last directory-ending character, or -1.
-qsizetype lastDirectoryEnd(const QString &path, const PathRules &rules)
-{
+qsizetype lastDirectoryEnd(const QString &path, const PathRules &rules) {
     for (qsizetype i = path.size() - 1; i >= 0; --i)
         if (rules.directoryEnds.contains(path[i]))
             return i;
     return -1;
 }
 
-QString changeExtension(const QString &path, const QString &extension, const PathRules &rules)
-{
+QString changeExtension(const QString &path, const QString &extension, const PathRules &rules) {
     const qsizetype dot = path.lastIndexOf(u'.');
     if (dot > lastDirectoryEnd(path, rules))
         return path.left(dot) + extension;
@@ -25,8 +23,7 @@ QString changeExtension(const QString &path, const QString &extension, const Pat
 }
 
 // Upper/lower case of 8-bit text: only the Latin-1 letters change, so each byte stays a byte.
-template <typename Convert> QString mapCase8(QString text, Convert convert)
-{
+template <typename Convert> QString mapCase8(QString text, Convert convert) {
     for (QChar &c : text) {
         const char32_t mapped = convert(char32_t(c.unicode()));
         if (mapped < 0x100)
@@ -34,19 +31,16 @@ template <typename Convert> QString mapCase8(QString text, Convert convert)
     }
     return text;
 }
-QString upper8(const QString &text)
-{
+QString upper8(const QString &text) {
     return mapCase8(text, [](char32_t c) { return QChar::toUpper(c); });
 }
-QString lower8(const QString &text)
-{
+QString lower8(const QString &text) {
     return mapCase8(text, [](char32_t c) { return QChar::toLower(c); });
 }
 
 } // namespace
 
-HostNameBlock computeHostNames(const QString &exePath, const PathRules &rules)
-{
+HostNameBlock computeHostNames(const QString &exePath, const PathRules &rules) {
     HostNameBlock n;
     n[0] = QStringLiteral(".dbc");
     n[1] = QStringLiteral(".dpc");
@@ -112,8 +106,7 @@ HostNameBlock computeHostNames(const QString &exePath, const PathRules &rules)
     return n;
 }
 
-QString runningExecutablePath()
-{
+QString runningExecutablePath() {
     char buffer[PATH_MAX];
     const ssize_t length = ::readlink("/proc/self/exe", buffer, sizeof buffer);
     if (length <= 0)
@@ -127,4 +120,6 @@ namespace {
 const HostNameBlock g_hostNames = computeHostNames(runningExecutablePath(), PathRules::posix());
 } // namespace
 
-const HostNameBlock &hostNames() { return g_hostNames; }
+const HostNameBlock &hostNames() {
+    return g_hostNames;
+}

@@ -43,4 +43,6 @@ QString runningExecutablePath();
 const HostNameBlock &hostNames();
 
 // The home directory (entry 8): the running executable's directory, ending in '/'.
-inline const QString &homeDir() { return hostNames()[HomeDir]; }
+inline const QString &homeDir() {
+    return hostNames()[HomeDir];
+}

@@ -8,27 +8,23 @@
 
 namespace LocalFiles {
 
-bool fileExists(const QString &path)
-{
+bool fileExists(const QString &path) {
     struct stat st {};
     return !path.isEmpty() && ::lstat(toBytes8(path).constData(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
-bool directoryExists(const QString &path)
-{
+bool directoryExists(const QString &path) {
     struct stat st {};
     return !path.isEmpty() && ::stat(toBytes8(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool deleteFile(const QString &path)
-{
+bool deleteFile(const QString &path) {
     if (path.isEmpty())
         return false;
     return ::unlink(toBytes8(path).constData()) == 0 || errno == ENOENT;
 }
 
-bool createDirectory(const QString &path)
-{
+bool createDirectory(const QString &path) {
     if (path.isEmpty())
         return false;
     if (::mkdir(toBytes8(path).constData(), 0777) == 0)
@@ -36,8 +32,7 @@ bool createDirectory(const QString &path)
     return errno == EEXIST && directoryExists(path);
 }
 
-bool makeExecutable(const QString &path)
-{
+bool makeExecutable(const QString &path) {
     const QByteArray name = toBytes8(path);
     struct stat st {};
     if (::stat(name.constData(), &st) != 0 || !S_ISREG(st.st_mode))
@@ -46,8 +41,12 @@ bool makeExecutable(const QString &path)
     return ::chmod(name.constData(), (st.st_mode & 07777) | (readBits >> 2)) == 0;
 }
 
-QString directoryPart(const QString &path) { return path.left(path.lastIndexOf(u'/') + 1); }
+QString directoryPart(const QString &path) {
+    return path.left(path.lastIndexOf(u'/') + 1);
+}
 
-QString namePart(const QString &path) { return path.mid(path.lastIndexOf(u'/') + 1); }
+QString namePart(const QString &path) {
+    return path.mid(path.lastIndexOf(u'/') + 1);
+}
 
 } // namespace LocalFiles

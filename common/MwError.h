@@ -9,9 +9,7 @@ class MwError : public std::runtime_error {
 public:
     explicit MwError(const QString &message)
         : std::runtime_error(message.toStdString())
-        , message_(message)
-    {
-    }
+        , message_(message) {}
     const QString &message() const noexcept { return message_; }
 
 private:

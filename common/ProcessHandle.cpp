@@ -12,8 +12,7 @@
 namespace {
 
 // Reaps the process if it has ended; true when it is gone.
-bool reapIfEnded(pid_t pid, int &status)
-{
+bool reapIfEnded(pid_t pid, int &status) {
     pid_t r;
     do {
         r = ::waitpid(pid, &status, WNOHANG);
@@ -22,13 +21,13 @@ bool reapIfEnded(pid_t pid, int &status)
 }
 
 // Watches a dropped process's pidfd from the event loop and reaps the process when it ends.
-void handToReaper(pid_t pid, int pidfd)
-{
+void handToReaper(pid_t pid, int pidfd) {
     if (!QCoreApplication::instance()) {
         ::close(pidfd); // no event loop to watch it from: init reaps it once we exit
         return;
     }
-    auto *notifier = new QSocketNotifier(pidfd, QSocketNotifier::Read, QCoreApplication::instance());
+    auto *notifier =
+        new QSocketNotifier(pidfd, QSocketNotifier::Read, QCoreApplication::instance());
     QObject::connect(notifier, &QSocketNotifier::activated, notifier, [notifier, pid, pidfd] {
         int status = 0;
         if (!reapIfEnded(pid, status))
@@ -43,19 +42,14 @@ void handToReaper(pid_t pid, int pidfd)
 
 ProcessHandle::ProcessHandle(pid_t pid, int pidfd)
     : pid_(pid)
-    , pidfd_(pidfd)
-{
-}
+    , pidfd_(pidfd) {}
 
 ProcessHandle::ProcessHandle(ProcessHandle &&other) noexcept
     : pid_(std::exchange(other.pid_, -1))
     , pidfd_(std::exchange(other.pidfd_, -1))
-    , status_(std::exchange(other.status_, std::nullopt))
-{
-}
+    , status_(std::exchange(other.status_, std::nullopt)) {}
 
-ProcessHandle &ProcessHandle::operator=(ProcessHandle &&other) noexcept
-{
+ProcessHandle &ProcessHandle::operator=(ProcessHandle &&other) noexcept {
     if (this != &other) {
         release();
         pid_ = std::exchange(other.pid_, -1);
@@ -65,10 +59,11 @@ ProcessHandle &ProcessHandle::operator=(ProcessHandle &&other) noexcept
     return *this;
 }
 
-ProcessHandle::~ProcessHandle() { release(); }
+ProcessHandle::~ProcessHandle() {
+    release();
+}
 
-void ProcessHandle::release()
-{
+void ProcessHandle::release() {
     if (pidfd_ < 0)
         return;
     int status = 0;
@@ -80,8 +75,7 @@ void ProcessHandle::release()
     pid_ = -1;
 }
 
-bool ProcessHandle::waitFor(int timeoutMs)
-{
+bool ProcessHandle::waitFor(int timeoutMs) {
     if (pidfd_ < 0 || status_)
         return true;
     pollfd p{pidfd_, POLLIN, 0};

@@ -5,26 +5,27 @@
 namespace Settings {
 namespace {
 
-QString valueOf(const char *variable, const QString &fallback)
-{
+QString valueOf(const char *variable, const QString &fallback) {
     const QByteArray value = qgetenv(variable);
     return value.isEmpty() ? fallback : QString::fromLatin1(value).trimmed();
 }
 
 } // namespace
 
-QString defaultSiteHost()
-{
+QString defaultSiteHost() {
     return valueOf("MWUPD_SITE_HOST", QStringLiteral("ftp.marblewing.net"));
 }
 
-QString defaultSiteEntry() { return defaultSiteHost() + QStringLiteral("/pub/marblewing"); }
+QString defaultSiteEntry() {
+    return defaultSiteHost() + QStringLiteral("/pub/marblewing");
+}
 
-QString anonymousPassword()
-{
+QString anonymousPassword() {
     return valueOf("MWUPD_FTP_PASSWORD", QStringLiteral("updates@mwhost.org"));
 }
 
-QString trustedUpdateKey() { return valueOf("MWUPD_TRUSTED_KEY", QString()); }
+QString trustedUpdateKey() {
+    return valueOf("MWUPD_TRUSTED_KEY", QString());
+}
 
 } // namespace Settings

@@ -7,5 +7,9 @@
 #include <QByteArray>
 #include <QString>
 
-inline QByteArray toBytes8(const QString &text) { return text.toLatin1(); }
-inline QString fromBytes8(const QByteArray &bytes) { return QString::fromLatin1(bytes); }
+inline QByteArray toBytes8(const QString &text) {
+    return text.toLatin1();
+}
+inline QString fromBytes8(const QByteArray &bytes) {
+    return QString::fromLatin1(bytes);
+}

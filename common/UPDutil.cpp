@@ -15,8 +15,7 @@
 extern char **environ;
 
 QString ExtractField(int index, const QString &text, const QString &separator,
-                     const QString &defaultText)
-{
+                     const QString &defaultText) {
     QString field;
     QString rest = text;
     for (int n = 0; n <= index; ++n) {
@@ -30,8 +29,7 @@ QString ExtractField(int index, const QString &text, const QString &separator,
     return field.isEmpty() ? defaultText : field;
 }
 
-std::optional<QStringList> SplitCommandLine(const QString &commandLine)
-{
+std::optional<QStringList> SplitCommandLine(const QString &commandLine) {
     QStringList words;
     QString word;
     bool inWord = false;
@@ -79,8 +77,7 @@ std::optional<QStringList> SplitCommandLine(const QString &commandLine)
     return words;
 }
 
-QString QuoteWord(const QString &word)
-{
+QString QuoteWord(const QString &word) {
     QString quoted = word;
     quoted.replace(u'\'', QStringLiteral("'\\''"));
     return u'\'' + quoted + u'\'';
@@ -88,8 +85,7 @@ QString QuoteWord(const QString &word)
 
 namespace {
 
-ProcessHandle spawnWords(const QStringList &words)
-{
+ProcessHandle spawnWords(const QStringList &words) {
     if (words.isEmpty() || words.first().isEmpty()) {
         errno = ENOENT;
         return {};
@@ -117,8 +113,7 @@ ProcessHandle spawnWords(const QStringList &words)
 
 } // namespace
 
-ProcessHandle RunProgram(const QString &commandLine, quint16 /*show*/)
-{
+ProcessHandle RunProgram(const QString &commandLine, quint16 /*show*/) {
     const std::optional<QStringList> words = SplitCommandLine(commandLine);
     if (!words) {
         errno = EINVAL;
@@ -127,8 +122,7 @@ ProcessHandle RunProgram(const QString &commandLine, quint16 /*show*/)
     return spawnWords(*words);
 }
 
-quint32 RunProgramAndWait(const QString &commandLine, quint16 show)
-{
+quint32 RunProgramAndWait(const QString &commandLine, quint16 show) {
     constexpr quint32 kWaitFailed = 0xFFFFFFFFu;
     ProcessHandle process = RunProgram(commandLine, show);
     if (!process.isValid())
@@ -139,13 +133,11 @@ quint32 RunProgramAndWait(const QString &commandLine, quint16 show)
     return 0;
 }
 
-ProcessHandle OpenInExplorer(const QString &path)
-{
+ProcessHandle OpenInExplorer(const QString &path) {
     return spawnWords({QStringLiteral("xdg-open"), path});
 }
 
-void CenterForm(QWidget *form, const QWidget *over)
-{
+void CenterForm(QWidget *form, const QWidget *over) {
     const QRect target = over->frameGeometry();
     const QRect own = form->frameGeometry();
     const int top = (target.height() - own.height()) / 2 + target.top();
@@ -157,17 +149,17 @@ void CenterForm(QWidget *form, const QWidget *over)
 bool BeepEnabled = true;
 
 namespace {
-BeepObserver &beepObserver()
-{
+BeepObserver &beepObserver() {
     static BeepObserver observer;
     return observer;
 }
 } // namespace
 
-void SetBeepObserver(BeepObserver observer) { beepObserver() = std::move(observer); }
+void SetBeepObserver(BeepObserver observer) {
+    beepObserver() = std::move(observer);
+}
 
-void PlayBeep(quint16 soundType)
-{
+void PlayBeep(quint16 soundType) {
     if (!BeepEnabled)
         return;
     if (beepObserver())
@@ -176,18 +168,16 @@ void PlayBeep(quint16 soundType)
         QApplication::beep();
 }
 
-void PostQuitRequest()
-{
+void PostQuitRequest() {
     if (QCoreApplication *app = QCoreApplication::instance())
         QCoreApplication::postEvent(app, new QEvent(QEvent::Quit));
 }
 
-QString LastErrorText()
-{
+QString LastErrorText() {
     const int code = errno;
     char buffer[256];
     const char *text = ::strerror_r(code, buffer, sizeof buffer);
-    QString message = text && *text ? QString::fromLocal8Bit(text)
-                                    : QStringLiteral("Unknown error %1").arg(code);
+    QString message =
+        text && *text ? QString::fromLocal8Bit(text) : QStringLiteral("Unknown error %1").arg(code);
     return message + u'\n';
 }

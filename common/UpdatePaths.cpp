@@ -2,8 +2,7 @@
 
 #include "HostNames.h"
 
-bool isPlainFileName(const QString &name)
-{
+bool isPlainFileName(const QString &name) {
     if (name.isEmpty() || name == u"." || name == u"..")
         return false;
     for (const QChar c : name)
@@ -12,16 +11,16 @@ bool isPlainFileName(const QString &name)
     return true;
 }
 
-QString updatesDirectory() { return homeDir() + QStringLiteral("updates"); }
+QString updatesDirectory() {
+    return homeDir() + QStringLiteral("updates");
+}
 
-std::optional<QString> updateFilePath(const QString &name)
-{
+std::optional<QString> updateFilePath(const QString &name) {
     if (!isPlainFileName(name))
         return std::nullopt;
     return updatesDirectory() + u'/' + name;
 }
 
-QString refusedNameMessage(const QString &name)
-{
+QString refusedNameMessage(const QString &name) {
     return QStringLiteral("Refused to download \"%1\": not a plain file name.").arg(name);
 }

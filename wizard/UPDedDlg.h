@@ -18,9 +18,8 @@ public:
     QPushButton *OkBtn;
     QPushButton *Button2;
 
-protected:
-    void keyPressEvent(QKeyEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
+    // Esc and the close box both end the editor like Cancel, with modal result 2.
+    void reject() override;
 };
 
 // What is selected after an edit accepted with Ok: the library selects the first entry,

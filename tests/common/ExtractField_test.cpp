@@ -14,8 +14,7 @@ struct FieldCase {
 
 class ExtractFieldTest : public ::testing::TestWithParam<FieldCase> {};
 
-TEST_P(ExtractFieldTest, GivesTheFieldOrTheDefault)
-{
+TEST_P(ExtractFieldTest, GivesTheFieldOrTheDefault) {
     const FieldCase &c = GetParam();
     const QString text = QString::fromLatin1(c.text);
     const QString before = text;
@@ -30,24 +29,18 @@ const char *const kListingLine =
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ExtractFieldTest,
-    ::testing::Values(FieldCase{0, "host/pub/app", "/", "", "host"},
-                      FieldCase{0, "/host/pub", "/", "", "host"},
-                      FieldCase{1, "/host/pub", "/", "", "pub"},
-                      FieldCase{8, kListingLine, " ", "", "UPDATE.EXE"},
-                      FieldCase{4, kListingLine, " ", "", "1234567"},
-                      FieldCase{8, "a b c d e f g h two words.exe", " ", "", "two"},
-                      FieldCase{3, "a/b/c", "/", "none", "none"},
-                      FieldCase{-1, "a/b/c", "/", "none", "none"},
-                      FieldCase{0, "", "/", "none", "none"},
-                      FieldCase{0, "///", "/", "none", "none"},
-                      FieldCase{0, "a/", "/", "none", "a"},
-                      FieldCase{1, "a/", "/", "none", "none"},
-                      FieldCase{0, "a/b", "", "none", "a/b"},
-                      FieldCase{1, "a/b", "", "none", "none"},
-                      FieldCase{0, "a\tb c", " ", "", "a\tb"},
-                      FieldCase{1, "a::b::::c", "::", "", "b"},
-                      FieldCase{2, "a::b::::c", "::", "", "c"},
-                      FieldCase{1, "a:::b", "::", "", ":b"},
-                      FieldCase{0, "AbC", "b", "", "A"}));
+    ::testing::Values(
+        FieldCase{0, "host/pub/app", "/", "", "host"}, FieldCase{0, "/host/pub", "/", "", "host"},
+        FieldCase{1, "/host/pub", "/", "", "pub"},
+        FieldCase{8, kListingLine, " ", "", "UPDATE.EXE"},
+        FieldCase{4, kListingLine, " ", "", "1234567"},
+        FieldCase{8, "a b c d e f g h two words.exe", " ", "", "two"},
+        FieldCase{3, "a/b/c", "/", "none", "none"}, FieldCase{-1, "a/b/c", "/", "none", "none"},
+        FieldCase{0, "", "/", "none", "none"}, FieldCase{0, "///", "/", "none", "none"},
+        FieldCase{0, "a/", "/", "none", "a"}, FieldCase{1, "a/", "/", "none", "none"},
+        FieldCase{0, "a/b", "", "none", "a/b"}, FieldCase{1, "a/b", "", "none", "none"},
+        FieldCase{0, "a\tb c", " ", "", "a\tb"}, FieldCase{1, "a::b::::c", "::", "", "b"},
+        FieldCase{2, "a::b::::c", "::", "", "c"}, FieldCase{1, "a:::b", "::", "", ":b"},
+        FieldCase{0, "AbC", "b", "", "A"}));
 
 } // namespace

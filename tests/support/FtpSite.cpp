@@ -4,8 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-FtpSite::FtpSite()
-{
+FtpSite::FtpSite() {
     server_.setProgram(QStringLiteral("/usr/bin/python3"));
     server_.setArguments({QStringLiteral(MW_SOURCE_DIR "/scripts/ftp_site.py"),
                           QStringLiteral("--root"), dir_.path()});
@@ -19,8 +18,7 @@ FtpSite::FtpSite()
         port_ = static_cast<quint16>(line.mid(5).toUInt());
 }
 
-FtpSite::~FtpSite()
-{
+FtpSite::~FtpSite() {
     if (server_.state() != QProcess::NotRunning) {
         server_.closeWriteChannel();
         server_.terminate();
@@ -31,8 +29,7 @@ FtpSite::~FtpSite()
     }
 }
 
-QString FtpSite::addFile(const QString &relative, const QByteArray &content) const
-{
+QString FtpSite::addFile(const QString &relative, const QByteArray &content) const {
     const QString path = dir_.filePath(relative);
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
@@ -41,8 +38,14 @@ QString FtpSite::addFile(const QString &relative, const QByteArray &content) con
     return path;
 }
 
-QString FtpSite::hostName() const { return QStringLiteral("127.0.0.1:%1").arg(port_); }
+QString FtpSite::hostName() const {
+    return QStringLiteral("127.0.0.1:%1").arg(port_);
+}
 
-QString FtpSite::siteEntry(const QString &directory) const { return hostName() + directory; }
+QString FtpSite::siteEntry(const QString &directory) const {
+    return hostName() + directory;
+}
 
-QString FtpSite::log() { return QString::fromLocal8Bit(server_.readAllStandardError()); }
+QString FtpSite::log() {
+    return QString::fromLocal8Bit(server_.readAllStandardError());
+}

@@ -4,8 +4,7 @@
 #include <QProcess>
 
 namespace {
-bool runMinisign(const QStringList &arguments)
-{
+bool runMinisign(const QStringList &arguments) {
     QProcess minisign;
     minisign.setProgram(QStringLiteral("minisign"));
     minisign.setArguments(arguments);
@@ -16,8 +15,7 @@ bool runMinisign(const QStringList &arguments)
 }
 } // namespace
 
-SigningKey::SigningKey()
-{
+SigningKey::SigningKey() {
     const QString pub = dir_.filePath(QStringLiteral("update.pub"));
     const QString key = dir_.filePath(QStringLiteral("update.key"));
     if (!runMinisign({QStringLiteral("-G"), QStringLiteral("-W"), QStringLiteral("-f"),
@@ -31,8 +29,7 @@ SigningKey::SigningKey()
         publicKey_ = QString::fromLatin1(lines[1].trimmed());
 }
 
-bool SigningKey::sign(const QString &file, const QString &trustedComment) const
-{
+bool SigningKey::sign(const QString &file, const QString &trustedComment) const {
     QStringList arguments{QStringLiteral("-S"), QStringLiteral("-s"),
                           dir_.filePath(QStringLiteral("update.key")), QStringLiteral("-m"), file};
     if (!trustedComment.isEmpty())

@@ -1,0 +1,176 @@
+#include "UpdateSignature.h"
+
+#include "LocalFiles.h"
+#include "Settings.h"
+#include "Text8.h"
+
+#include <QByteArray>
+#include <QList>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sodium.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr qsizetype kKeyIdBytes = 8;
+constexpr qsizetype kPublicKeyBytes = 2 + kKeyIdBytes + crypto_sign_PUBLICKEYBYTES;
+constexpr qsizetype kSignatureLineBytes = 2 + kKeyIdBytes + crypto_sign_BYTES;
+constexpr qsizetype kMaxSignatureFileBytes = 64 * 1024;
+const QByteArray kUntrustedPrefix = QByteArrayLiteral("untrusted comment: ");
+const QByteArray kTrustedPrefix = QByteArrayLiteral("trusted comment: ");
+
+SignatureCheck failed(const QString &problem) {
+    return {false, problem};
+}
+
+std::optional<QByteArray> decodeBase64(const QByteArray &text, qsizetype expectedBytes) {
+    const auto result = QByteArray::fromBase64Encoding(
+        text.trimmed(), QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
+    if (!result || result.decoded.size() != expectedBytes)
+        return std::nullopt;
+    return result.decoded;
+}
+
+// Reads a whole small file (the signature) through its 8-bit path.
+std::optional<QByteArray> readSmallFile(const QString &path) {
+    const int fd = ::open(toBytes8(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    QByteArray data;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = ::read(fd, buffer, sizeof buffer)) > 0 && data.size() <= kMaxSignatureFileBytes)
+        data.append(buffer, n);
+    ::close(fd);
+    if (n < 0 || data.size() > kMaxSignatureFileBytes)
+        return std::nullopt;
+    return data;
+}
+
+// BLAKE2b-512 of the file, read in chunks so memory does not grow with the file.
+std::optional<QByteArray> hashFile(const QString &path) {
+    const int fd = ::open(toBytes8(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    crypto_generichash_state state;
+    crypto_generichash_init(&state, nullptr, 0, crypto_generichash_BYTES_MAX);
+    unsigned char buffer[64 * 1024];
+    ssize_t n;
+    while ((n = ::read(fd, buffer, sizeof buffer)) > 0)
+        crypto_generichash_update(&state, buffer, static_cast<unsigned long long>(n));
+    ::close(fd);
+    if (n < 0)
+        return std::nullopt;
+    QByteArray digest(crypto_generichash_BYTES_MAX, '\0');
+    crypto_generichash_final(&state, reinterpret_cast<unsigned char *>(digest.data()),
+                             static_cast<size_t>(digest.size()));
+    return digest;
+}
+
+// The public key: the base64 line of a minisign .pub file (a whole file's text is taken too).
+std::optional<QByteArray> decodePublicKey(const QString &setting) {
+    QByteArray line;
+    for (const QByteArray &l : toBytes8(setting).split('\n'))
+        if (!l.trimmed().isEmpty() && !l.startsWith(kUntrustedPrefix))
+            line = l;
+    const std::optional<QByteArray> key = decodeBase64(line, kPublicKeyBytes);
+    if (!key || !key->startsWith("Ed"))
+        return std::nullopt;
+    return key;
+}
+
+QString fileNameInComment(const QByteArray &trustedComment) {
+    for (const QByteArray &field : trustedComment.split('\t'))
+        if (field.startsWith("file:"))
+            return fromBytes8(field.mid(5));
+    return {};
+}
+
+bool verifyDetached(const QByteArray &signature, const QByteArray &message, const QByteArray &key) {
+    return crypto_sign_verify_detached(
+               reinterpret_cast<const unsigned char *>(signature.constData()),
+               reinterpret_cast<const unsigned char *>(message.constData()),
+               static_cast<unsigned long long>(message.size()),
+               reinterpret_cast<const unsigned char *>(key.constData())) == 0;
+}
+
+} // namespace
+
+QString signatureFileName(const QString &updateName) {
+    return updateName + QStringLiteral(".minisig");
+}
+
+SignatureCheck verifyUpdateSignature(const QString &filePath, const QString &signaturePath,
+                                     const QString &expectedName, const QString &trustedKey) {
+    if (sodium_init() < 0)
+        return failed(QStringLiteral("Signature check failed: the crypto library did not start."));
+    if (trustedKey.trimmed().isEmpty())
+        return failed(QStringLiteral(
+            "Signature check failed: no trusted update key is configured (MWUPD_TRUSTED_KEY)."));
+    const std::optional<QByteArray> key = decodePublicKey(trustedKey);
+    if (!key)
+        return failed(QStringLiteral("Signature check failed: the trusted update key is not a "
+                                     "valid minisign public key."));
+
+    const std::optional<QByteArray> data = readSmallFile(signaturePath);
+    if (!data)
+        return failed(QStringLiteral("Signature check failed: the signature file cannot be read."));
+    QList<QByteArray> lines = data->split('\n');
+    for (QByteArray &l : lines)
+        if (l.endsWith('\r'))
+            l.chop(1);
+    if (lines.size() < 4 || !lines[0].startsWith(kUntrustedPrefix) ||
+        !lines[2].startsWith(kTrustedPrefix))
+        return failed(QStringLiteral("Signature check failed: the signature file is malformed."));
+    const std::optional<QByteArray> signatureLine = decodeBase64(lines[1], kSignatureLineBytes);
+    const std::optional<QByteArray> globalSignature = decodeBase64(lines[3], crypto_sign_BYTES);
+    if (!signatureLine || !globalSignature)
+        return failed(QStringLiteral("Signature check failed: the signature file is malformed."));
+
+    if (signatureLine->mid(2, kKeyIdBytes) != key->mid(2, kKeyIdBytes))
+        return failed(
+            QStringLiteral("Signature check failed: the update is signed by another key."));
+    if (!signatureLine->startsWith("ED"))
+        return failed(
+            QStringLiteral("Signature check failed: only prehashed (ED) signatures are accepted."));
+
+    const std::optional<QByteArray> digest = hashFile(filePath);
+    if (!digest)
+        return failed(QStringLiteral("Signature check failed: the update cannot be read."));
+    const QByteArray publicKey = key->mid(2 + kKeyIdBytes);
+    const QByteArray signature = signatureLine->mid(2 + kKeyIdBytes);
+    if (!verifyDetached(signature, *digest, publicKey))
+        return failed(
+            QStringLiteral("Signature check failed: the update does not match its signature."));
+
+    const QByteArray trustedComment = lines[2].mid(kTrustedPrefix.size());
+    if (!verifyDetached(*globalSignature, signature + trustedComment, publicKey))
+        return failed(QStringLiteral(
+            "Signature check failed: the signature's trusted comment is not authentic."));
+    if (fileNameInComment(trustedComment) != expectedName)
+        return failed(
+            QStringLiteral("Signature check failed: the signature was made for another file."));
+    return {true, QString()};
+}
+
+SignatureCheck checkDownloadedUpdate(const QString &updatePath, const QString &chosenName) {
+    const QString signaturePath = signatureFileName(updatePath);
+    SignatureCheck check =
+        verifyUpdateSignature(updatePath, signaturePath, chosenName, Settings::trustedUpdateKey());
+    LocalFiles::deleteFile(signaturePath);
+    if (check.verified && !LocalFiles::makeExecutable(updatePath))
+        check = failed(QStringLiteral("The verified update cannot be made executable."));
+    if (!check.verified) {
+        LocalFiles::deleteFile(updatePath);
+        check.problem += QStringLiteral(" The update was deleted and is not started.");
+    }
+    return check;
+}
+
+QString missingSignatureMessage(const QString &chosenName) {
+    return QStringLiteral("No signature (%1) for the update on the site: it was deleted and is "
+                          "not started.")
+        .arg(signatureFileName(chosenName));
+}

@@ -1,0 +1,78 @@
+#include "UPDedDlg.h"
+
+#include "UPDutil.h"
+
+#include <QComboBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+
+namespace {
+constexpr int kOk = 1;
+constexpr int kCancel = 2;
+
+QPushButton *makeButton(QWidget *parent, const QString &caption, const QRect &placement) {
+    auto *button = new QPushButton(caption, parent);
+    button->setGeometry(placement);
+    button->setAutoDefault(false);
+    return button;
+}
+} // namespace
+
+TUPDeditDlg::TUPDeditDlg(QWidget *owner)
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                         Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
+    setWindowTitle(QStringLiteral("Update Sites"));
+    QFont font = this->font();
+    font.setPixelSize(11);
+    setFont(font);
+    setFixedSize(298, 144);
+
+    Memo1 = new QPlainTextEdit(this);
+    Memo1->setGeometry(8, 8, 281, 97);
+    Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth); // wraps on screen only
+    Memo1->setTabChangesFocus(true);
+
+    OkBtn = makeButton(this, QStringLiteral("Ok"), QRect(128, 112, 75, 25));
+    OkBtn->setDefault(true);
+    connect(OkBtn, &QPushButton::clicked, this, [this] { done(kOk); });
+
+    Button2 = makeButton(this, QStringLiteral("Cancel"), QRect(216, 112, 75, 25));
+    connect(Button2, &QPushButton::clicked, this, [this] { done(kCancel); });
+
+    setTabOrder(Memo1, OkBtn);
+    setTabOrder(OkBtn, Button2);
+    Memo1->setFocus();
+}
+
+void TUPDeditDlg::reject() {
+    done(kCancel);
+}
+
+void EditSiteList(QWidget *owner, QComboBox *ftpSite, SiteSelectionAfterEdit selection) {
+    TUPDeditDlg editor(owner);
+    CenterForm(&editor, owner);
+    editor.move(editor.frameGeometry().left(), editor.frameGeometry().top() - 8);
+
+    QString text;
+    for (int i = 0; i < ftpSite->count(); ++i)
+        text += ftpSite->itemText(i) + u'\n';
+    editor.Memo1->setPlainText(text);
+
+    if (editor.exec() != kOk)
+        return;
+
+    QStringList lines =
+        editor.Memo1->toPlainText().split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
+    // The line break that ends the text does not start a further entry.
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    ftpSite->clear();
+    ftpSite->addItems(lines);
+    const bool selectFirst = selection == SiteSelectionAfterEdit::FirstEntry && !lines.isEmpty();
+    ftpSite->setCurrentIndex(selectFirst ? 0 : -1);
+}
+
+QString SelectedSite(const QComboBox *ftpSite) {
+    return ftpSite->currentIndex() >= 0 ? ftpSite->itemText(ftpSite->currentIndex()) : QString();
+}
