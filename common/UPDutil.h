@@ -60,3 +60,4 @@ void PostQuitRequest();
 
 // The system's text for the calling thread's last error code (errno), ending in a line break.
 QString LastErrorText();
+#include "CapturedRun.h"
