@@ -1,0 +1,117 @@
+#include "FtpDataConnection.h"
+
+#include <QTcpServer>
+#include <QTcpSocket>
+
+namespace {
+constexpr qsizetype kChunkSize = 256 * 1024;
+// Bounds what the socket buffers ahead of the consumer, whatever the file's size.
+constexpr qint64 kSocketBufferSize = 1024 * 1024;
+
+// Closes a socket or listener now and frees it once control has left its signal.
+template <typename T> void discard(QPointer<T> &object) {
+    if (!object)
+        return;
+    object->disconnect();
+    if constexpr (std::is_same_v<T, QTcpSocket>)
+        object->abort();
+    else
+        object->close();
+    object->deleteLater();
+    object = nullptr;
+}
+} // namespace
+
+FtpDataConnection::FtpDataConnection() = default;
+
+FtpDataConnection::~FtpDataConnection() {
+    close();
+}
+
+bool FtpDataConnection::listen(const QHostAddress &localAddress, const QHostAddress &allowedPeer) {
+    close();
+    allowedPeer_ = allowedPeer;
+    listener_ = new QTcpServer;
+    listener_->setMaxPendingConnections(4);
+    connect(listener_, &QTcpServer::newConnection, this, &FtpDataConnection::acceptPending);
+    if (!listener_->listen(localAddress, 0)) {
+        listenError_ = listener_->errorString();
+        discard(listener_);
+        return false;
+    }
+    return true;
+}
+
+QHostAddress FtpDataConnection::address() const {
+    return listener_ ? listener_->serverAddress() : QHostAddress();
+}
+
+quint16 FtpDataConnection::port() const {
+    return listener_ ? listener_->serverPort() : 0;
+}
+
+void FtpDataConnection::close() {
+    discard(listener_);
+    discard(socket_);
+}
+
+void FtpDataConnection::acceptPending() {
+    while (listener_ && listener_->hasPendingConnections()) {
+        QTcpSocket *incoming = listener_->nextPendingConnection();
+        if (socket_ ||
+            !incoming->peerAddress().isEqual(allowedPeer_, QHostAddress::TolerantConversion)) {
+            const QHostAddress from = incoming->peerAddress();
+            incoming->abort();
+            incoming->deleteLater();
+            if (onRefused)
+                onRefused(from);
+            continue;
+        }
+        incoming->setParent(nullptr);
+        socket_ = incoming;
+        socket_->setReadBufferSize(kSocketBufferSize);
+        chunk_.resize(kChunkSize);
+        connect(socket_, &QTcpSocket::readyRead, this, &FtpDataConnection::readAvailable);
+        connect(socket_, &QTcpSocket::disconnected, this, &FtpDataConnection::peerClosed);
+        connect(socket_, &QTcpSocket::errorOccurred, this, &FtpDataConnection::socketFailed);
+        // One connection per transfer: nobody else gets in from now on.
+        discard(listener_);
+        if (onAccepted)
+            onAccepted();
+        // Bytes may already be waiting; read them without waiting for the next signal.
+        if (socket_)
+            readAvailable();
+        if (socket_ && socket_->state() != QAbstractSocket::ConnectedState)
+            peerClosed();
+        return;
+    }
+}
+
+void FtpDataConnection::readAvailable() {
+    while (socket_) {
+        const qint64 got = socket_->read(chunk_.data(), chunk_.size());
+        if (got <= 0)
+            break;
+        if (onData)
+            onData(chunk_.constData(), got);
+    }
+}
+
+void FtpDataConnection::peerClosed() {
+    readAvailable();
+    if (!socket_ || ended_)
+        return;
+    ended_ = true;
+    discard(socket_);
+    if (onEnd)
+        onEnd();
+}
+
+void FtpDataConnection::socketFailed() {
+    if (!socket_ || socket_->error() == QAbstractSocket::RemoteHostClosedError)
+        return;
+    const QString text = socket_->errorString();
+    discard(socket_);
+    if (onError)
+        onError(text);
+}
