@@ -61,3 +61,8 @@ void PostQuitRequest();
 // The system's text for the calling thread's last error code (errno), ending in a line break.
 QString LastErrorText();
 #include "CapturedRun.h"
+#include "PathUtil.h"
+#include "PasteTrimmed.h"
+#include "DesktopEntry.h"
+#include "XdgRegistry.h"
+#include "Shortcut.h"

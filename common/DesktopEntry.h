@@ -1,0 +1,34 @@
+#pragma once
+
+// Writing freedesktop Desktop Entry files: value escaping, Exec quoting, the file itself.
+// Text is the system's 8-bit text (Text8.h) and is written byte for byte.
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <utility>
+
+namespace DesktopEntry {
+
+using Keys = QList<std::pair<QString, QString>>;
+
+// A string value as a key file stores it: backslash, newline, tab and carriage return
+// escaped, a leading space written as \s.
+QString escapeValue(const QString &value);
+
+// One Exec argument: quoted in double quotes (with " ` $ \ escaped) when it is empty or holds
+// a reserved character, and every '%' doubled, so that no argument can turn into a field code,
+// a second argument or anything a shell-like parser would act on.
+QString quoteExecArgument(const QString &argument);
+
+// The Exec value (before escapeValue) that runs exactly `argv`.
+QString execValue(const QStringList &argv);
+
+// The text of a file with one [Desktop Entry] group holding `keys` in order.
+QString fileText(const Keys &keys);
+
+// Writes `text` to `path` (created or replaced, mode 0644 before the umask). Returns 0 or
+// the errno of the failure.
+int writeFile(const QString &path, const QString &text);
+
+} // namespace DesktopEntry

@@ -1,0 +1,256 @@
+#include "MwError.h"
+#include "UPDutil.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct QuoteCase {
+    const char *argument;
+    const char *quoted;
+};
+
+class ExecQuotingTest : public ::testing::TestWithParam<QuoteCase> {};
+
+TEST_P(ExecQuotingTest, QuotesReservedAndDoublesPercent) {
+    EXPECT_EQ(DesktopEntry::quoteExecArgument(QString::fromLatin1(GetParam().argument)),
+              QString::fromLatin1(GetParam().quoted));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, ExecQuotingTest,
+    ::testing::Values(QuoteCase{"plain-word_1.0", "plain-word_1.0"}, QuoteCase{"", "\"\""},
+                      QuoteCase{"a b", "\"a b\""}, QuoteCase{"%f", "%%f"},
+                      QuoteCase{"50% off", "\"50%% off\""}, QuoteCase{"$HOME", "\"\\$HOME\""},
+                      QuoteCase{"`id`", "\"\\`id\\`\""}, QuoteCase{"a\"b", "\"a\\\"b\""},
+                      QuoteCase{"back\\slash", "\"back\\\\slash\""}, QuoteCase{"it's", "\"it's\""},
+                      QuoteCase{"a;b|c&d", "\"a;b|c&d\""}, QuoteCase{"~", "\"~\""}));
+
+TEST(DesktopEntryTextTest, ValuesCannotAddKeys) {
+    EXPECT_EQ(DesktopEntry::fileText({{"Name", " one\nExec=evil\\\t\r"}}),
+              "[Desktop Entry]\nName=\\sone\\nExec=evil\\\\\\t\\r\n");
+}
+
+// The keys of a desktop file, values unescaped.
+QMap<QString, QString> readKeys(const QString &path) {
+    QFile file(path);
+    QMap<QString, QString> keys;
+    if (!file.open(QIODevice::ReadOnly))
+        return keys;
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        const qsizetype eq = line.indexOf('=');
+        if (eq < 0)
+            continue;
+        QString value;
+        const QString raw = QString::fromLatin1(line.mid(eq + 1));
+        for (qsizetype i = 0; i < raw.size(); ++i) {
+            if (raw[i] != u'\\' || i + 1 == raw.size()) {
+                value += raw[i];
+                continue;
+            }
+            const QChar next = raw[++i];
+            value += next == u's'   ? u' '
+                     : next == u'n' ? u'\n'
+                     : next == u't' ? u'\t'
+                     : next == u'r' ? u'\r'
+                                    : next;
+        }
+        keys.insert(QString::fromLatin1(line.left(eq)), value);
+    }
+    return keys;
+}
+
+// Launches a desktop file the way a desktop does (GLib's launcher).
+bool launch(const QString &desktopFile) {
+    if (!QFileInfo::exists("/usr/bin/gio"))
+        return false;
+    return QProcess::execute("/usr/bin/gio", {"launch", desktopFile}) == 0;
+}
+
+QString readText(const QString &path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()) : QString();
+}
+
+// A script that writes its arguments, one per line, into the file named first.
+const char *const kRecordArgs =
+    "/bin/sh -c 'out=$1; shift; printf \"%s\\n\" \"$@\" > \"$out\"' sh ";
+const char *const kHostileArgs = " 'a b' '$HOME' '`id`' '50%' '%f' 'semi;colon' \"it's\" 'x\\y'";
+const char *const kHostileLines = "a b\n$HOME\n`id`\n50%\n%f\nsemi;colon\nit's\nx\\y\n";
+
+class ScopedEnv {
+public:
+    ScopedEnv(const char *name, const QString &value)
+        : name_(name)
+        , had_(qEnvironmentVariableIsSet(name))
+        , old_(qgetenv(name)) {
+        qputenv(name, value.toLatin1());
+    }
+    ~ScopedEnv() {
+        if (had_)
+            qputenv(name_, old_);
+        else
+            qunsetenv(name_);
+    }
+
+private:
+    const char *name_;
+    bool had_;
+    QByteArray old_;
+};
+
+// Both roots point into a temporary directory; each may or may not have its autostart folder.
+class RunOnceTest : public ::testing::Test {
+protected:
+    QString machineAutostart() const { return dir.path() + "/machine/autostart"; }
+    QString userAutostart() const { return dir.path() + "/user/autostart"; }
+    QStringList entries(const QString &autostart) const {
+        return QDir(autostart).entryList(QDir::Files);
+    }
+    QTemporaryDir dir;
+    ScopedEnv machine{"XDG_CONFIG_DIRS", dir.path() + "/machine:/etc/xdg"};
+    ScopedEnv user{"XDG_CONFIG_HOME", dir.path() + "/user"};
+};
+
+struct RootCase {
+    const char *name;
+    bool machineExists;
+    bool userExists;
+    bool written;
+    bool inMachine;
+};
+
+class RunOnceRootTest : public RunOnceTest, public ::testing::WithParamInterface<RootCase> {};
+
+TEST_P(RunOnceRootTest, MachineFirstUserSecondNeverCreated) {
+    const RootCase &c = GetParam();
+    if (c.machineExists)
+        QDir().mkpath(machineAutostart());
+    if (c.userExists)
+        QDir().mkpath(userAutostart());
+    EXPECT_EQ(AddRunOnce("Setup", "/bin/true"), c.written);
+    const QStringList expected{"runonce-Setup.desktop"};
+    EXPECT_EQ(entries(machineAutostart()), c.written && c.inMachine ? expected : QStringList());
+    EXPECT_EQ(entries(userAutostart()), c.written && !c.inMachine ? expected : QStringList());
+    EXPECT_EQ(QFileInfo::exists(machineAutostart()), c.machineExists);
+    EXPECT_EQ(QFileInfo::exists(userAutostart()), c.userExists);
+}
+
+std::string rootName(const ::testing::TestParamInfo<RootCase> &param) {
+    return param.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Roots, RunOnceRootTest,
+                         ::testing::Values(RootCase{"Both", true, true, true, true},
+                                           RootCase{"MachineOnly", true, false, true, true},
+                                           RootCase{"UserOnly", false, true, true, false},
+                                           RootCase{"Neither", false, false, false, false}),
+                         rootName);
+
+TEST_F(RunOnceTest, EntryRunsTheCommandLiterallyAndRemovesItself) {
+    QDir().mkpath(userAutostart());
+    const QString out = dir.path() + "/out 100%";
+    ASSERT_TRUE(AddRunOnce("../../Name\nExec=evil", kRecordArgs + QuoteWord(out) + kHostileArgs));
+    const QStringList written = entries(userAutostart());
+    ASSERT_EQ(written, QStringList{"runonce-..%2F..%2FName%0AExec%3Devil.desktop"});
+    const QString entry = userAutostart() + u'/' + written.first();
+    EXPECT_EQ(readKeys(entry).value("Name"), "../../Name\nExec=evil");
+    if (!launch(entry))
+        GTEST_SKIP() << "no desktop launcher (gio) to run the entry";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return readText(out) == kHostileLines; }, 5000))
+        << readText(out).toStdString();
+    EXPECT_FALSE(QFileInfo::exists(entry));
+}
+
+TEST_F(RunOnceTest, UnsplittableCommandRaises) {
+    QDir().mkpath(userAutostart());
+    EXPECT_THROW(AddRunOnce("Setup", "/bin/echo 'open"), MwError);
+    EXPECT_THROW(AddRunOnce("Setup", "   "), MwError);
+}
+
+struct KeyCase {
+    const char *key;
+    bool exists;
+};
+
+class RegKeyExistsTest : public RunOnceTest, public ::testing::WithParamInterface<KeyCase> {};
+
+TEST_P(RegKeyExistsTest, KeysAreDirectoriesUnderTheUserRoot) {
+    QDir().mkpath(dir.path() + "/user/Software/Maker/App");
+    QDir().mkpath(dir.path() + "/outside");
+    QFile(dir.path() + "/user/Software/Maker/value").open(QIODevice::WriteOnly);
+    EXPECT_EQ(RegKeyExists(QString::fromLatin1(GetParam().key)), GetParam().exists);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, RegKeyExistsTest,
+    ::testing::Values(KeyCase{"Software\\Maker", true}, KeyCase{"Software\\Maker\\App", true},
+                      KeyCase{"Software/Maker/App", true}, KeyCase{"\\Software\\\\Maker\\", true},
+                      KeyCase{"Software\\Missing", false}, KeyCase{"Software\\maker", false},
+                      KeyCase{"Software\\Maker\\value", false},
+                      KeyCase{"Software\\..\\Software", false}, KeyCase{"..\\outside", false}));
+
+class CreateShortcutTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+};
+
+TEST_F(CreateShortcutTest, WritesTheEntryKeys) {
+    const QString link = dir.path() + "/My App.desktop";
+    EXPECT_EQ(CreateShortcut("/opt/Prog Dir/App.bin", link, "/opt/Prog Dir/App.png", "", ""),
+              kShortcutOk);
+    const QMap<QString, QString> keys = readKeys(link);
+    EXPECT_EQ(keys.value("Type"), "Application");
+    EXPECT_EQ(keys.value("Name"), "My App");
+    EXPECT_EQ(keys.value("Exec"), "\"/opt/Prog Dir/App.bin\"");
+    EXPECT_EQ(keys.value("Path"), "/opt/Prog Dir/");
+    EXPECT_EQ(keys.value("Icon"), "/opt/Prog Dir/App.png");
+    EXPECT_TRUE(keys.contains("Comment"));
+    EXPECT_EQ(keys.value("Comment"), "");
+}
+
+TEST_F(CreateShortcutTest, LaunchRunsTargetWithLiteralArguments) {
+    const QString link = dir.path() + "/args.desktop";
+    const QString out = dir.path() + "/out";
+    const QString arguments = QString::fromLatin1(kRecordArgs).mid(8) + QuoteWord(out) +
+                              kHostileArgs; // everything after "/bin/sh "
+    ASSERT_EQ(CreateShortcut("/bin/sh", link, "", "Records its arguments", arguments), kShortcutOk);
+    EXPECT_EQ(readKeys(link).value("Comment"), "Records its arguments");
+    if (!launch(link))
+        GTEST_SKIP() << "no desktop launcher (gio) to run the shortcut";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return readText(out) == kHostileLines; }, 5000))
+        << readText(out).toStdString();
+}
+
+struct FailureCase {
+    const char *linkFile; // relative to the temporary directory; nullptr: empty
+    const char *arguments;
+    qint32 status;
+};
+
+class CreateShortcutFailureTest : public CreateShortcutTest,
+                                  public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(CreateShortcutFailureTest, ReportsTheStatusCode) {
+    const FailureCase &c = GetParam();
+    const QString link = c.linkFile ? dir.path() + u'/' + QLatin1String(c.linkFile) : QString();
+    EXPECT_EQ(CreateShortcut("/bin/true", link, "", "", QString::fromLatin1(c.arguments)),
+              c.status);
+    EXPECT_TRUE(QDir(dir.path()).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Failures, CreateShortcutFailureTest,
+                         ::testing::Values(FailureCase{"missing/dir/x.desktop", "",
+                                                       kShortcutPathNotFound},
+                                           FailureCase{nullptr, "", kShortcutInvalidArg},
+                                           FailureCase{"x.desktop", "'open", kShortcutInvalidArg}));
+
+} // namespace
