@@ -7,8 +7,7 @@
 
 #include <QFile>
 
-QStringList splitListingText(const QByteArray &data)
-{
+QStringList splitListingText(const QByteArray &data) {
     QByteArray text = data;
     const qsizetype nul = text.indexOf('\0');
     if (nul >= 0)
@@ -28,8 +27,7 @@ QStringList splitListingText(const QByteArray &data)
     return lines;
 }
 
-std::optional<QStringList> consumeListingFile(const QString &path)
-{
+std::optional<QStringList> consumeListingFile(const QString &path) {
     if (!LocalFiles::fileExists(path))
         return std::nullopt;
     QFile file(path);
@@ -41,8 +39,7 @@ std::optional<QStringList> consumeListingFile(const QString &path)
     return splitListingText(data);
 }
 
-bool isUpdateLine(const QString &line)
-{
+bool isUpdateLine(const QString &line) {
     const QString lower = line.toLower();
     qsizetype last = -1;
     for (qsizetype i = lower.size() - 1; i >= 0 && last < 0; --i)
@@ -51,16 +48,14 @@ bool isUpdateLine(const QString &line)
     return last >= 0 && lower[last] == u'.' && lower.mid(last) == u".exe";
 }
 
-QString makeListingRow(const QString &line)
-{
+QString makeListingRow(const QString &line) {
     const QString space = QStringLiteral(" ");
     const QString name = ExtractField(8, line, space, QString());
     const QString size = ExtractField(4, line, space, QString());
     return name.leftJustified(11, u' ') + u' ' + size.rightJustified(8, u' ');
 }
 
-QStringList listingRows(const QStringList &lines)
-{
+QStringList listingRows(const QStringList &lines) {
     QStringList rows;
     for (const QString &line : lines)
         if (isUpdateLine(line))
@@ -68,15 +63,13 @@ QStringList listingRows(const QStringList &lines)
     return rows;
 }
 
-void ParseListing(QStringList &target)
-{
+void ParseListing(QStringList &target) {
     target.clear();
     if (const std::optional<QStringList> lines = consumeListingFile())
         target = listingRows(*lines);
 }
 
-ListingRowParts readListingRow(const QString &row)
-{
+ListingRowParts readListingRow(const QString &row) {
     ListingRowParts parts;
     parts.fileName = ExtractField(0, row, QStringLiteral(" "), QString());
     const QString sizeText = row.mid(parts.fileName.size(), 32).trimmed();
@@ -86,8 +79,7 @@ ListingRowParts readListingRow(const QString &row)
     return parts;
 }
 
-SiteEntryParts splitSiteEntry(const QString &entry)
-{
+SiteEntryParts splitSiteEntry(const QString &entry) {
     SiteEntryParts parts;
     parts.host = ExtractField(0, entry, QStringLiteral("/"), QString());
     // The directory is what follows the host where it stands in the entry, so an entry

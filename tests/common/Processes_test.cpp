@@ -1,0 +1,182 @@
+#include "UPDutil.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <sys/wait.h>
+
+namespace {
+
+struct SplitCase {
+    const char *line;
+    std::vector<const char *> words; // empty with open = true: an open quote
+    bool open = false;
+};
+
+class SplitCommandLineTest : public ::testing::TestWithParam<SplitCase> {};
+
+TEST_P(SplitCommandLineTest, SplitsAsAShellDoes) {
+    const SplitCase &c = GetParam();
+    const std::optional<QStringList> words = SplitCommandLine(QString::fromLatin1(c.line));
+    if (c.open) {
+        EXPECT_FALSE(words.has_value());
+        return;
+    }
+    ASSERT_TRUE(words.has_value());
+    QStringList expected;
+    for (const char *w : c.words)
+        expected << QString::fromLatin1(w);
+    EXPECT_EQ(*words, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, SplitCommandLineTest,
+    ::testing::Values(SplitCase{"prog a  b\tc", {"prog", "a", "b", "c"}},
+                      SplitCase{"'/opt/my apps/setup' -x", {"/opt/my apps/setup", "-x"}},
+                      SplitCase{"\"/a b/c\" \"d\\\"e\" 'f\\g'", {"/a b/c", "d\"e", "f\\g"}},
+                      SplitCase{"a\\ b ''", {"a b", ""}},
+                      SplitCase{"$(rm -rf x);`y` |&>", {"$(rm", "-rf", "x);`y`", "|&>"}},
+                      SplitCase{"  ", {}}, SplitCase{"'open", {}, true},
+                      SplitCase{"\"open", {}, true}));
+
+TEST(QuoteWord, GivesBackExactlyOneWord) {
+    for (const char *word : {"/opt/my apps/set'up", "a\"b$c`d\\e", "", "plain"}) {
+        const QString w = QString::fromLatin1(word);
+        EXPECT_EQ(SplitCommandLine(QuoteWord(w)), QStringList{w}) << word;
+    }
+}
+
+class RunProgramTest : public ::testing::Test {
+protected:
+    // A script at `name` inside the temp dir that writes its arguments to `marker`.
+    QString makeScript(const QString &name) {
+        const QString path = dir.filePath(name);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\nprintf '%s|' \"$#\" \"$@\" > \"" + marker().toLocal8Bit() + "\"\n");
+        f.close();
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return path;
+    }
+    QString marker() const { return dir.filePath(QStringLiteral("marker")); }
+    QByteArray markerText() const {
+        QFile f(marker());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    QTemporaryDir dir;
+};
+
+TEST_F(RunProgramTest, StartsAQuotedPathWithSpacesAndNothingElse) {
+    const QString script = makeScript(QStringLiteral("my updates/set up.sh"));
+    ProcessHandle process = RunProgram(QuoteWord(script) + QStringLiteral(" 'one arg' two"), 1);
+    ASSERT_TRUE(process.isValid());
+    ASSERT_TRUE(process.waitFor(10000));
+    EXPECT_EQ(markerText(), "2|one arg|two|");
+    // The same path unquoted names the program "…/my", which does not exist.
+    EXPECT_FALSE(RunProgram(script, 1).isValid());
+}
+
+TEST_F(RunProgramTest, AFailedStartGivesAnInvalidHandleAndTheWaitEndsAtOnce) {
+    const QString missing = dir.filePath(QStringLiteral("no-such-program"));
+    ProcessHandle process = RunProgram(QuoteWord(missing), 1);
+    EXPECT_FALSE(process.isValid());
+    EXPECT_TRUE(process.waitFor(-1));
+    EXPECT_EQ(RunProgramAndWait(QuoteWord(missing), 1), 0xFFFFFFFFu);
+    EXPECT_FALSE(RunProgram(QStringLiteral("'unterminated"), 1).isValid());
+    EXPECT_FALSE(RunProgram(QString(), 1).isValid());
+}
+
+TEST_F(RunProgramTest, WaitingProcessesEventsUntilTheProgramEnds) {
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start(50);
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(RunProgramAndWait(QStringLiteral("sleep 0.35"), 1), 0u);
+    EXPECT_GE(clock.elapsed(), 300);
+    EXPECT_GE(ticks, 2);
+}
+
+TEST_F(RunProgramTest, LeavesNoZombieWhetherWaitedForOrDropped) {
+    ProcessHandle waited = RunProgram(QStringLiteral("true"), 1);
+    ASSERT_TRUE(waited.waitFor(10000));
+    const pid_t waitedPid = waited.pid();
+    EXPECT_EQ(::waitpid(waitedPid, nullptr, WNOHANG), -1);
+    EXPECT_EQ(errno, ECHILD);
+
+    pid_t droppedPid;
+    {
+        ProcessHandle dropped = RunProgram(QStringLiteral("sleep 0.1"), 1);
+        ASSERT_TRUE(dropped.isValid());
+        droppedPid = dropped.pid();
+    }
+    QElapsedTimer clock;
+    clock.start();
+    while (QFile::exists(QStringLiteral("/proc/%1").arg(droppedPid)) && clock.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_FALSE(QFile::exists(QStringLiteral("/proc/%1").arg(droppedPid)));
+}
+
+TEST_F(RunProgramTest, OpenInExplorerPassesThePathAsOneArgument) {
+    makeScript(QStringLiteral("bin/xdg-open"));
+    const QByteArray oldPath = qgetenv("PATH");
+    qputenv("PATH", dir.filePath(QStringLiteral("bin")).toLocal8Bit() + ':' + oldPath);
+    ProcessHandle process = OpenInExplorer(QStringLiteral("/srv/my updates/$HOME;x"));
+    qputenv("PATH", oldPath);
+    ASSERT_TRUE(process.isValid());
+    ASSERT_TRUE(process.waitFor(10000));
+    EXPECT_EQ(markerText(), "1|/srv/my updates/$HOME;x|");
+}
+
+struct CenterCase {
+    QRect over;
+    QSize form;
+    QPoint expected;
+};
+
+TEST(CenterForm, CentresOnOuterGeometryTruncatingTowardZero) {
+    const CenterCase cases[] = {
+        {{100, 50, 800, 600}, {300, 200}, {350, 250}},
+        {{100, 50, 800, 600}, {300, 701}, {350, 0}}, // 101 taller: 50 above (-101/2 = -50)
+        {{0, 0, 100, 100}, {301, 103}, {-100, -1}},  // odd differences round toward zero
+        {{-500, 20, 11, 11}, {10, 10}, {-500, 20}},  // no clamping to the screen
+    };
+    for (const CenterCase &c : cases) {
+        QWidget over;
+        over.setGeometry(c.over); // never shown: only its position and size count
+        QWidget form;
+        form.resize(c.form);
+        CenterForm(&form, &over);
+        EXPECT_EQ(form.pos(), c.expected) << c.over.x() << "," << c.form.height();
+    }
+}
+
+TEST(PlayBeep, ReportsTheSoundTypeOnlyWhileEnabled) {
+    std::vector<quint16> heard;
+    SetBeepObserver([&](quint16 type) { heard.push_back(type); });
+    PlayBeep(MB_OK);
+    PlayBeep(MB_ICONHAND);
+    BeepEnabled = false;
+    PlayBeep(MB_OK);
+    BeepEnabled = true;
+    SetBeepObserver(nullptr);
+    EXPECT_EQ(heard, (std::vector<quint16>{0, 16}));
+}
+
+TEST(LastErrorText, GivesTheSystemTextWithALineBreak) {
+    errno = ENOENT;
+    EXPECT_EQ(LastErrorText(), u"No such file or directory\n");
+    errno = 98765;
+    EXPECT_EQ(LastErrorText(), u"Unknown error 98765\n");
+}
+
+} // namespace
