@@ -66,3 +66,4 @@ QString LastErrorText();
 #include "DesktopEntry.h"
 #include "XdgRegistry.h"
 #include "Shortcut.h"
+#include "TreeUtil.h"
