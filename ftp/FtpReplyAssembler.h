@@ -27,6 +27,7 @@ public:
     void feed(const QByteArray &bytes);
     // The next complete reply, if any. Nothing once an error has been found.
     std::optional<FtpReply> takeReply();
+    bool hasReply() const { return !replies_.isEmpty(); }
     // A protocol error seen in the bytes fed so far (empty while there is none). An error
     // ends the stream: replies complete before it are still delivered first.
     const QString &error() const { return error_; }

@@ -89,6 +89,7 @@ private:
     Step step_ = Step::Idle;
     TFtpRequest request_ = ftpNone;
     quint64 generation_ = 0;
+    quint64 commandsSent_ = 0;
     QPointer<QTcpSocket> control_;
     QPointer<FtpDataConnection> data_;
     QPointer<QTimer> timer_;
@@ -171,6 +172,7 @@ bool TFtpClientPrivate::display(const QString &line) {
 
 bool TFtpClientPrivate::send(const QString &command) {
     control_->write(toBytes8(command) + "\r\n");
+    ++commandsSent_;
     restartTimer();
     return display(commandTraceLine(command));
 }
@@ -202,10 +204,17 @@ bool TFtpClientPrivate::processReplies() {
                 return false;
         }
         const quint64 generation = generation_;
+        const quint64 sent = commandsSent_;
         QPointer<TFtpClient> alive(q);
         handleReply(*reply);
         if (!alive || generation != generation_ || !busy())
             return false;
+        // A reply that was already here before the next command went out cannot answer it.
+        if (sent != commandsSent_ && step_ != Step::Quit && replies_.hasReply()) {
+            finish(ftpErrProtocol, QStringLiteral("Unexpected reply from the server: ") +
+                                       lastLineOf(*replies_.takeReply()));
+            return false;
+        }
     }
     if (replies_.failed()) {
         finish(ftpErrProtocol, replies_.error());

@@ -1,0 +1,153 @@
+#include "ScriptedFtpServer.h"
+
+#include <QTimer>
+#include <QtNetwork/QTcpServer>
+#include <QtNetwork/QTcpSocket>
+
+namespace {
+constexpr int kPiecePauseMs = 15;
+}
+
+ScriptedFtpServer::ScriptedFtpServer()
+    : listener_(new QTcpServer(this)) {
+    replies["USER"] = "331 Password required.\r\n";
+    replies["PASS"] = "230 Logged in.\r\n";
+    replies["CWD"] = "250 Directory changed.\r\n";
+    replies["TYPE"] = "200 Type set.\r\n";
+    replies["PORT"] = "200 Command okay.\r\n";
+    replies["EPRT"] = "200 Command okay.\r\n";
+    replies["LIST"] = "150 Opening data connection.\r\n";
+    replies["RETR"] = "150 Opening data connection.\r\n";
+    replies["QUIT"] = Reply("221 Goodbye.\r\n", true);
+    connect(listener_, &QTcpServer::newConnection, this, &ScriptedFtpServer::acceptControl);
+    listener_->listen(QHostAddress::LocalHost, 0);
+}
+
+ScriptedFtpServer::~ScriptedFtpServer() {
+    for (QTcpSocket *socket : {control_.data(), data_.data()}) {
+        if (socket) {
+            socket->disconnect(this);
+            socket->abort();
+            delete socket;
+        }
+    }
+}
+
+quint16 ScriptedFtpServer::port() const {
+    return listener_->serverPort();
+}
+
+QString ScriptedFtpServer::hostName() const {
+    return QStringLiteral("127.0.0.1:%1").arg(port());
+}
+
+void ScriptedFtpServer::acceptControl() {
+    while (QTcpSocket *socket = listener_->nextPendingConnection()) {
+        if (control_) { // one session at a time
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        ++connections_;
+        socket->setParent(nullptr);
+        control_ = socket;
+        received_.clear();
+        connect(socket, &QTcpSocket::readyRead, this, &ScriptedFtpServer::readCommands);
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        queue(greeting);
+    }
+}
+
+void ScriptedFtpServer::readCommands() {
+    if (!control_)
+        return;
+    received_.append(control_->readAll());
+    qsizetype end;
+    while ((end = received_.indexOf("\r\n")) >= 0) {
+        const QByteArray line = received_.left(end);
+        received_.remove(0, end + 2);
+        commands_ << QString::fromLatin1(line);
+        const qsizetype space = line.indexOf(' ');
+        answer(line.left(space < 0 ? line.size() : space).toUpper(),
+               space < 0 ? QByteArray() : line.mid(space + 1));
+    }
+}
+
+void ScriptedFtpServer::answer(const QByteArray &verb, const QByteArray &argument) {
+    if (verb == "PORT") {
+        const QList<QByteArray> parts = argument.split(',');
+        if (parts.size() == 6) {
+            dataAddress_ = QHostAddress(QString::fromLatin1(parts.mid(0, 4).join('.')));
+            dataPort_ = static_cast<quint16>(parts[4].toUInt() * 256 + parts[5].toUInt());
+        }
+    } else if (verb == "EPRT") {
+        const QList<QByteArray> parts = argument.split('|');
+        if (parts.size() >= 4) {
+            dataAddress_ = QHostAddress(QString::fromLatin1(parts[2]));
+            dataPort_ = static_cast<quint16>(parts[3].toUInt());
+        }
+    }
+    queue(replies.value(verb, Reply("502 Not implemented.\r\n")));
+    if (verb == "LIST" || verb == "RETR") {
+        if (dataAction != DataAction::NeverConnect)
+            startData(dataAction == DataAction::ForeignThenSend);
+    }
+}
+
+void ScriptedFtpServer::queue(const Reply &reply) {
+    for (qsizetype i = 0; i < reply.pieces.size(); ++i)
+        outgoing_.append({reply.pieces[i], reply.closeAfter && i == reply.pieces.size() - 1});
+    if (reply.pieces.isEmpty() && reply.closeAfter)
+        outgoing_.append({QByteArray(), true});
+    if (!pumping_)
+        pump();
+}
+
+// Writes one piece, then the next after a pause, so each arrives as a chunk of its own.
+void ScriptedFtpServer::pump() {
+    pumping_ = !outgoing_.isEmpty();
+    if (!pumping_)
+        return;
+    const auto [piece, closeAfter] = outgoing_.takeFirst();
+    if (control_) {
+        control_->write(piece);
+        control_->flush();
+        if (closeAfter) {
+            control_->disconnectFromHost();
+            outgoing_.clear();
+        }
+    }
+    QTimer::singleShot(kPiecePauseMs, this, &ScriptedFtpServer::pump);
+}
+
+void ScriptedFtpServer::startData(bool foreign) {
+    auto *socket = new QTcpSocket;
+    data_ = socket;
+    if (foreign)
+        socket->bind(QHostAddress(QStringLiteral("127.0.0.2")), 0);
+    // The end of a data connection, however it ends: the next one, or the final reply.
+    auto ended = [this, socket, foreign] {
+        socket->disconnect(this);
+        socket->deleteLater();
+        if (foreign)
+            startData(false);
+        else
+            dataClosed();
+    };
+    connect(socket, &QTcpSocket::connected, this, [this, socket, foreign] {
+        socket->write(foreign ? forgedPayload : payload);
+        if (foreign || dataAction != DataAction::Stall)
+            socket->disconnectFromHost();
+    });
+    connect(socket, &QTcpSocket::disconnected, this, ended);
+    connect(socket, &QTcpSocket::errorOccurred, this, [socket, ended] {
+        if (socket->state() != QAbstractSocket::ConnectedState &&
+            socket->state() != QAbstractSocket::ClosingState)
+            ended(); // never connected: no disconnected signal follows
+    });
+    socket->connectToHost(dataAddress_, dataPort_);
+}
+
+void ScriptedFtpServer::dataClosed() {
+    queue(finalReply);
+}

@@ -1,0 +1,93 @@
+#pragma once
+
+// A small scripted FTP server for tests, for the faults real servers will not produce on
+// demand. It listens on a free port of 127.0.0.1, serves one control connection at a time,
+// answers each command with raw reply bytes chosen by the test (sent in pieces when asked),
+// and for the transfer commands (LIST, RETR) performs one data action on the address of the
+// client's PORT or EPRT command. It runs on the test's own event loop.
+//
+// Defaults give a working session: 220 greeting, USER 331, PASS 230, CWD 250, TYPE 200,
+// PORT/EPRT 200, LIST/RETR 150, then the payload over the data connection, then 226;
+// QUIT 221 and close. Unknown commands get 502.
+//
+// Use (Qt Network is needed by the test program, as for the FTP client itself):
+//     ScriptedFtpServer server;
+//     server.replies["CWD"] = ScriptedFtpServer::Reply("421 Closing.\r\n", true);
+//     client.HostName = server.hostName();
+//     ... run the client ...; server.commands() lists the command lines received.
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QtNetwork/QHostAddress>
+
+class QTcpServer;
+class QTcpSocket;
+
+class ScriptedFtpServer : public QObject {
+public:
+    // Raw reply bytes, written piece by piece with a short pause between pieces; the
+    // control connection is closed after the last piece when closeAfter is set.
+    struct Reply {
+        QList<QByteArray> pieces;
+        bool closeAfter = false;
+        Reply() = default;
+        Reply(const char *bytes, bool close = false)
+            : Reply(QByteArray(bytes), close) {}
+        Reply(const QByteArray &bytes, bool close = false)
+            : pieces{bytes}
+            , closeAfter(close) {}
+        Reply(QList<QByteArray> parts, bool close = false)
+            : pieces(std::move(parts))
+            , closeAfter(close) {}
+    };
+
+    // What happens on the data connection after the reply to LIST or RETR.
+    enum class DataAction {
+        Send,            // connect, send the payload, close; then send finalReply
+        Stall,           // connect, send the payload, keep the connection open; finalReply
+                         // follows when the client closes it
+        NeverConnect,    // nothing; finalReply is never sent
+        ForeignThenSend, // first connect from 127.0.0.2 with forged bytes, then as Send
+    };
+
+    ScriptedFtpServer();
+    ~ScriptedFtpServer() override;
+
+    quint16 port() const;
+    QString hostName() const; // "127.0.0.1:<port>"
+
+    Reply greeting = "220 Scripted server ready.\r\n";
+    QMap<QByteArray, Reply> replies; // by command verb in capitals
+    DataAction dataAction = DataAction::Send;
+    QByteArray payload = "scripted payload\r\n";
+    QByteArray forgedPayload = "forged bytes\r\n";
+    Reply finalReply = "226 Transfer complete.\r\n";
+
+    // The command lines received so far, without line ends, and the control connections.
+    QStringList commands() const { return commands_; }
+    int connections() const { return connections_; }
+
+private:
+    void acceptControl();
+    void readCommands();
+    void answer(const QByteArray &verb, const QByteArray &argument);
+    void queue(const Reply &reply);
+    void pump();
+    void startData(bool foreign);
+    void dataClosed();
+
+    QTcpServer *listener_;
+    QPointer<QTcpSocket> control_;
+    QPointer<QTcpSocket> data_;
+    QByteArray received_;
+    QList<std::pair<QByteArray, bool>> outgoing_; // piece, close after it
+    bool pumping_ = false;
+    QHostAddress dataAddress_;
+    quint16 dataPort_ = 0;
+    QStringList commands_;
+    int connections_ = 0;
+};
