@@ -1,0 +1,100 @@
+#!/bin/bash
+# Download throughput of the FTP client component against curl, both from a local vsftpd
+# serving a 1 GiB file on a loopback port, in alternating rounds; also the component's peak
+# RSS for that file and for a 64 MiB one (it must not grow with the file's size).
+#
+# Usage (as root, which vsftpd needs): bench/ftp_bench.sh [rounds]   (default 3; the program
+# is taken from $FTP_DOWNLOAD, default build-ftp-release/bench/ftp_download)
+# Build the program first, optimised:
+#   cmake -S . -B build-ftp-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DMW_BUILD_TESTS=OFF
+#   cmake --build build-ftp-release --target ftp_download
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+rounds=${1:-3}
+download=${FTP_DOWNLOAD:-$here/../build-ftp-release/bench/ftp_download}
+[ -x "$download" ] || { echo "no ftp_download at $download (build it first)" >&2; exit 2; }
+command -v vsftpd >/dev/null || PATH=$PATH:/usr/sbin
+command -v vsftpd curl python3 >/dev/null
+
+work=$(mktemp -d /tmp/ftp_bench.XXXXXX)
+server_pid=
+cleanup() {
+    [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# The served tree: read-only for the anonymous user, as vsftpd insists.
+root=$work/root
+mkdir -p "$root" "$work/empty" "$work/out"
+chmod 755 "$work" "$root"
+head -c $((1024 * 1024 * 1024)) /dev/urandom >"$root/big.bin"
+head -c $((64 * 1024 * 1024)) /dev/urandom >"$root/small.bin"
+chmod 644 "$root"/*.bin
+
+port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+cat >"$work/vsftpd.conf" <<CONF
+listen=YES
+listen_ipv6=NO
+listen_address=127.0.0.1
+listen_port=$port
+background=NO
+anonymous_enable=YES
+no_anon_password=YES
+anon_root=$root
+local_enable=NO
+write_enable=NO
+anon_upload_enable=NO
+anon_mkdir_write_enable=NO
+port_enable=YES
+connect_from_port_20=NO
+pasv_enable=YES
+use_sendfile=YES
+secure_chroot_dir=$work/empty
+seccomp_sandbox=NO
+xferlog_enable=NO
+CONF
+vsftpd "$work/vsftpd.conf" &
+server_pid=$!
+for _ in $(seq 50); do
+    (exec 3<>/dev/tcp/127.0.0.1/$port) 2>/dev/null && break
+    sleep 0.1
+done
+
+size=$(stat -c %s "$root/big.bin")
+component_times=()
+curl_times=()
+peak_big=0
+for round in $(seq "$rounds"); do
+    line=$("$download" "127.0.0.1:$port" "" big.bin "$work/out/component.bin")
+    seconds=$(sed -n 's/.*seconds=\([0-9.]*\).*/\1/p' <<<"$line")
+    rss=$(sed -n 's/.*peak_rss_kib=\([0-9]*\).*/\1/p' <<<"$line")
+    [ "$(stat -c %s "$work/out/component.bin")" = "$size" ] || { echo "component: short file" >&2; exit 1; }
+    rm -f "$work/out/component.bin"
+    component_times+=("$seconds")
+    [ "$rss" -gt "$peak_big" ] && peak_big=$rss
+
+    # curl in active mode too, on the same loopback address.
+    seconds=$(curl -s -S --ftp-port 127.0.0.1 -o "$work/out/curl.bin" -w '%{time_total}' \
+        "ftp://127.0.0.1:$port/big.bin")
+    [ "$(stat -c %s "$work/out/curl.bin")" = "$size" ] || { echo "curl: short file" >&2; exit 1; }
+    rm -f "$work/out/curl.bin"
+    curl_times+=("$seconds")
+    echo "round $round: component ${component_times[-1]} s, curl $seconds s"
+done
+line=$("$download" "127.0.0.1:$port" "" small.bin "$work/out/small.bin")
+peak_small=$(sed -n 's/.*peak_rss_kib=\([0-9]*\).*/\1/p' <<<"$line")
+
+python3 - "$size" "$peak_big" "$peak_small" "${component_times[*]}" "${curl_times[*]}" <<'PY'
+import statistics, sys
+size, peak_big, peak_small = int(sys.argv[1]), int(sys.argv[2]), int(sys.argv[3])
+comp = [float(t) for t in sys.argv[4].split()]
+curl = [float(t) for t in sys.argv[5].split()]
+mib = size / (1024 * 1024)
+c, u = mib / statistics.median(comp), mib / statistics.median(curl)
+print(f"component: {c:8.1f} MiB/s (median of {len(comp)})")
+print(f"curl:      {u:8.1f} MiB/s (median of {len(curl)})")
+print(f"ratio component/curl: {c / u:.2f}")
+print(f"component peak RSS: {peak_big / 1024:.1f} MiB for 1 GiB, {peak_small / 1024:.1f} MiB for 64 MiB")
+PY

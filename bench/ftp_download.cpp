@@ -1,0 +1,51 @@
+// Downloads one file with the FTP client component and reports the time taken, the bytes
+// received and the process's peak resident set size, as one line:
+//     bytes=<n> seconds=<s> peak_rss_kib=<k> error=<code>
+// Usage: ftp_download <host[:port]> <remote directory> <remote file> <local file>
+#include "MwError.h"
+#include "TFtpClient.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <cstdio>
+#include <sys/resource.h>
+
+int main(int argc, char **argv) {
+    QCoreApplication app(argc, argv);
+    if (argc != 5) {
+        std::fprintf(stderr, "usage: %s host[:port] directory file local-file\n", argv[0]);
+        return 2;
+    }
+    TFtpClient client;
+    client.HostName = QString::fromLocal8Bit(argv[1]);
+    client.HostDirName = QString::fromLocal8Bit(argv[2]);
+    client.HostFileName = QString::fromLocal8Bit(argv[3]);
+    client.LocalFileName = QString::fromLocal8Bit(argv[4]);
+    client.PassWord = QStringLiteral("bench@example.org");
+    qint64 received = 0;
+    quint16 result = 0;
+    client.OnProgress = [&](qint64 count, bool &) {
+        received = count;
+    };
+    client.OnRequestDone = [&](TFtpRequest, quint16 error) {
+        result = error;
+        if (error != 0)
+            std::fprintf(stderr, "error %u: %s\n", error, qPrintable(client.ErrorMessage()));
+        app.quit();
+    };
+    QElapsedTimer clock;
+    clock.start();
+    try {
+        client.ReceiveAsync();
+    } catch (const MwError &error) {
+        std::fprintf(stderr, "%s\n", qPrintable(error.message()));
+        return 1;
+    }
+    app.exec();
+    const double seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("bytes=%lld seconds=%.3f peak_rss_kib=%ld error=%u\n",
+                static_cast<long long>(received), seconds, usage.ru_maxrss, result);
+    return result == 0 ? 0 : 1;
+}
