@@ -1,0 +1,300 @@
+#include "UPDFtpDlg.h"
+
+#include "ErrorBox.h"
+#include "ListingParser.h"
+#include "LocalFiles.h"
+#include "Settings.h"
+#include "UPDutil.h"
+#include "UpdateSignature.h"
+
+#include <QCloseEvent>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QThread>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+QFont sansFont(int pixelSize) {
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(pixelSize);
+    return font;
+}
+
+void makeTextBlack(QWidget *widget) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, Qt::black);
+    widget->setPalette(palette);
+}
+
+} // namespace
+
+TUPDftpDlg::TUPDftpDlg(QWidget *owner)
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                         Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
+    setWindowTitle(QStringLiteral("Marblewing FTP"));
+    setFont(sansFont(11));
+    setFixedSize(341, 161);
+
+    Label1 = new QLabel(QStringLiteral("Label1"), this);
+    Label1->setGeometry(8, 136, 233, 16);
+    Label1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    Label1->setTextFormat(Qt::PlainText);
+    Label1->setFont(sansFont(13));
+    makeTextBlack(Label1);
+
+    CancelBtn = new QPushButton(QStringLiteral("Cancel"), this);
+    CancelBtn->setGeometry(257, 131, 75, 25);
+    CancelBtn->setAutoDefault(false);
+    connect(CancelBtn, &QPushButton::clicked, this,
+            [this] { runGuarded(this, [this] { CancelBtnClick(); }); });
+
+    ProgressBar1 = new QProgressBar(this);
+    ProgressBar1->setGeometry(8, 105, 291, 16);
+    ProgressBar1->setRange(0, 100);
+    ProgressBar1->setValue(0);
+
+    // The panel lies over the progress bar: the user sees the byte counter, not the bar.
+    Panel1 = new QFrame(this);
+    Panel1->setGeometry(0, 0, 341, 129);
+    Panel1->setFrameShape(QFrame::NoFrame);
+    auto *panelLayout = new QVBoxLayout(Panel1);
+    panelLayout->setContentsMargins(5, 5, 5, 5);
+
+    Display = new QPlainTextEdit(Panel1);
+    Display->setReadOnly(true);
+    Display->setLineWrapMode(QPlainTextEdit::NoWrap);
+    Display->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    panelLayout->addWidget(Display);
+
+    FTP = new TFtpClient(this);
+    FTP->Timeout = 15;
+    FTP->Binary = true;
+    FTP->Options = ftpAcceptLF;
+    // Every event runs guarded: no exception may leave through the client's event loop.
+    FTP->OnDisplay = [this](QString &msg) {
+        runGuarded(this, [&] { FTPDisplay(msg); });
+    };
+    FTP->OnProgress = [this](qint64 count, bool &abort) {
+        runGuarded(this, [&] { FTPProgress(count, abort); });
+    };
+    FTP->OnRequestDone = [this](TFtpRequest rqType, quint16 error) {
+        runGuarded(this, [&] { FTPRequestDone(rqType, error); });
+    };
+    FTP->OnSessionClosed = [this](quint16 error) {
+        FTPSessionClosed(error);
+    };
+
+    // The controls carry their field names, as the form's components do.
+    const std::pair<QObject *, const char *> names[] = {
+        {Label1, "Label1"}, {CancelBtn, "CancelBtn"}, {ProgressBar1, "ProgressBar1"},
+        {Panel1, "Panel1"}, {Display, "Display"},     {FTP, "FTP"}};
+    for (const auto &[object, name] : names)
+        object->setObjectName(QLatin1String(name));
+
+    setTabOrder(Display, CancelBtn);
+    Display->setFocus();
+
+    CenterForm(this, owner);
+    FTP->PassWord = Settings::anonymousPassword();
+    FTP->UserName = QStringLiteral("anonymous");
+    FTP->Port = QStringLiteral("ftp");
+    ExpectedSize = 0;
+    Cancelled = false;
+    Label1->setText(QString());
+}
+
+TUPDftpDlg::~TUPDftpDlg() {
+    // The client goes first, so that no event of a request still running reaches a dialog
+    // that is half destroyed.
+    delete FTP;
+    FTP = nullptr;
+}
+
+void TUPDftpDlg::startRequest(const QString &siteEntry) {
+    const SiteEntryParts parts = splitSiteEntry(siteEntry);
+    Display->clear();
+    Display->appendPlainText(QStringLiteral("Connecting..."));
+    FTP->HostName = parts.host;
+    FTP->HostDirName = parts.directory;
+}
+
+int TUPDftpDlg::RunListing(const QString &siteEntry) {
+    startRequest(siteEntry);
+    FTP->LocalFileName = kListingFileName;
+    FTP->DirectoryAsync();
+    return exec();
+}
+
+int TUPDftpDlg::RunDownload(const QString &siteEntry, const QString &hostFileName,
+                            qint32 expectedSize, const QString &localPath) {
+    const QString directory = LocalFiles::directoryPart(localPath);
+    if (!LocalFiles::directoryExists(directory) && !LocalFiles::createDirectory(directory)) {
+        DirectoryProblem = QStringLiteral("Cannot create the directory \"%1\": %2")
+                               .arg(directory, LastErrorText().trimmed());
+        return kNoDirectory;
+    }
+    startRequest(siteEntry);
+    FTP->HostFileName = hostFileName;
+    FTP->LocalFileName = localPath;
+    if (LocalFiles::fileExists(localPath))
+        LocalFiles::deleteFile(localPath);
+    ExpectedSize = expectedSize;
+    updateName_ = hostFileName;
+    updatePath_ = localPath;
+    stage_ = DownloadStage::Update;
+    FTP->ReceiveAsync();
+    const int result = exec();
+    if (result != kSucceeded && stage_ == DownloadStage::Signature)
+        discardUnverifiedUpdate();
+    return result;
+}
+
+void TUPDftpDlg::FTPDisplay(QString &msg) {
+    if (!Cancelled)
+        Display->appendPlainText(msg);
+}
+
+void TUPDftpDlg::FTPProgress(qint64 count, bool &abort) {
+    if (Cancelled)
+        abort = true;
+    if (abort || !(ExpectedSize > 0))
+        return;
+    Label1->setText(QString::number(count) + QStringLiteral(" of ") +
+                    QString::number(ExpectedSize, 'g', 15) + QStringLiteral(" bytes "));
+    const double percent = static_cast<double>(count) / ExpectedSize * 100;
+    // The bar's maximum stands for anything above it.
+    ProgressBar1->setValue(static_cast<int>(std::min(percent, 100.0)));
+    LastCount = static_cast<double>(count);
+}
+
+void TUPDftpDlg::FTPRequestDone(TFtpRequest rqType, quint16 error) {
+    if (error != 0) {
+        QString line = QStringLiteral("Error = %1 (%2)").arg(error).arg(FTP->ErrorMessage());
+        FTPDisplay(line);
+        if (rqType == ftpReceiveAsync && stage_ == DownloadStage::Signature && !Cancelled)
+            signatureFailed();
+        return;
+    }
+    if (rqType == ftpReceiveAsync) {
+        if (Cancelled) {
+            if (stage_ == DownloadStage::Update && LastCount < ExpectedSize &&
+                LocalFiles::fileExists(FTP->LocalFileName)) {
+                Display->appendPlainText(QStringLiteral("Deleting ") +
+                                         LocalFiles::namePart(FTP->LocalFileName) +
+                                         QStringLiteral("..."));
+                LocalFiles::deleteFile(FTP->LocalFileName);
+            }
+            PlayBeep(MB_ICONHAND);
+        } else if (stage_ == DownloadStage::Update) {
+            updateReceived();
+        } else if (stage_ == DownloadStage::Signature) {
+            signatureReceived();
+        }
+    } else if (rqType == ftpDirectoryAsync) {
+        if (Cancelled) {
+            if (LocalFiles::fileExists(kListingFileName))
+                LocalFiles::deleteFile(kListingFileName);
+            PlayBeep(MB_ICONHAND);
+        } else {
+            done(kSucceeded);
+        }
+    }
+}
+
+void TUPDftpDlg::updateReceived() {
+    if (!LocalFiles::fileExists(updatePath_)) {
+        done(kSucceeded); // FetchFile finds no file and fails
+        return;
+    }
+    // The update is not trusted until its signature, fetched in this same session dialog,
+    // has verified it.
+    stage_ = DownloadStage::Signature;
+    const QString signaturePath = signatureFileName(updatePath_);
+    LocalFiles::deleteFile(signaturePath);
+    ExpectedSize = 0;
+    FTP->HostFileName = signatureFileName(updateName_);
+    FTP->LocalFileName = signaturePath;
+    FTP->ReceiveAsync();
+}
+
+void TUPDftpDlg::signatureReceived() {
+    const SignatureCheck check = checkDownloadedUpdate(updatePath_, updateName_);
+    if (check.verified) {
+        done(kSucceeded);
+        return;
+    }
+    stage_ = DownloadStage::Rejected;
+    Display->appendPlainText(check.problem);
+}
+
+void TUPDftpDlg::signatureFailed() {
+    discardUnverifiedUpdate();
+    stage_ = DownloadStage::Rejected;
+    Display->appendPlainText(missingSignatureMessage(updateName_));
+}
+
+void TUPDftpDlg::discardUnverifiedUpdate() {
+    LocalFiles::deleteFile(updatePath_);
+    LocalFiles::deleteFile(signatureFileName(updatePath_));
+}
+
+void TUPDftpDlg::FTPSessionClosed(quint16) {}
+
+void TUPDftpDlg::CancelBtnClick() {
+    Cancelled = true; // first: events that run during Abort already see it
+    FTP->Abort();
+    Display->appendPlainText(QString());
+    Display->appendPlainText(QStringLiteral("User cancelled operation..."));
+    PlayBeep(MB_ICONHAND);
+    QThread::msleep(1000);
+    done(kCancelled);
+}
+
+void TUPDftpDlg::keyPressEvent(QKeyEvent *event) {
+    // Esc is the Cancel button, with its abort and log lines.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        CancelBtn->click();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void TUPDftpDlg::closeEvent(QCloseEvent *event) {
+    // The close box ends the run with 2 without the cancel steps; freeing the dialog ends
+    // the request.
+    done(kCancelled);
+    event->accept();
+}
+
+bool FetchListing(QWidget *owner, const QString &siteEntry, QStringList &target) {
+    target.clear();
+    bool result = false;
+    TUPDftpDlg dialog(owner);
+    if (dialog.RunListing(siteEntry) == TUPDftpDlg::kSucceeded &&
+        LocalFiles::fileExists(kListingFileName)) {
+        QStringList rows;
+        ParseListing(rows);
+        target = rows;
+        result = true;
+    }
+    if (LocalFiles::fileExists(kListingFileName))
+        LocalFiles::deleteFile(kListingFileName);
+    return result;
+}
+
+bool FetchFile(QWidget *owner, const QString &siteEntry, const QString &hostFileName,
+               qint32 expectedSize, const QString &localPath) {
+    TUPDftpDlg dialog(owner);
+    const int result = dialog.RunDownload(siteEntry, hostFileName, expectedSize, localPath);
+    if (result == TUPDftpDlg::kNoDirectory)
+        showErrorBox(owner, dialog.DirectoryProblem);
+    return result == TUPDftpDlg::kSucceeded && LocalFiles::fileExists(localPath);
+}

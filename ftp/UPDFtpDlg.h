@@ -1,0 +1,84 @@
+#pragma once
+
+// The FTP session dialog of the library: runs one listing or one signed download inside a
+// small modal dialog with the session log, a byte counter and a Cancel button.
+
+#include "TFtpClient.h"
+
+#include <QDialog>
+#include <QStringList>
+
+class QFrame;
+class QLabel;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+
+class TUPDftpDlg : public QDialog {
+    Q_OBJECT
+public:
+    // Modal results of a run.
+    static constexpr int kSucceeded = 1;
+    static constexpr int kCancelled = 2;
+    static constexpr int kNoDirectory = 3;
+
+    explicit TUPDftpDlg(QWidget *owner);
+    ~TUPDftpDlg() override;
+
+    // Lists the site's directory into the listing file; returns the modal result.
+    int RunListing(const QString &siteEntry);
+    // Downloads hostFileName and then its signature (hostFileName + ".minisig", next to the
+    // local path) in one modal run, and verifies the update. The run ends with 1 only for a
+    // verified update; a failed check is told in the log and the dialog stays open until
+    // the user leaves it. Returns 3 at once when the local directory cannot be created
+    // (DirectoryProblem then says why).
+    int RunDownload(const QString &siteEntry, const QString &hostFileName, qint32 expectedSize,
+                    const QString &localPath);
+
+    void FTPDisplay(QString &msg);
+    void FTPProgress(qint64 count, bool &abort);
+    void FTPRequestDone(TFtpRequest rqType, quint16 error);
+    void FTPSessionClosed(quint16 error);
+    void CancelBtnClick();
+
+    QLabel *Label1;
+    QPushButton *CancelBtn;
+    QProgressBar *ProgressBar1;
+    QFrame *Panel1;
+    QPlainTextEdit *Display;
+    TFtpClient *FTP;
+
+    bool Cancelled = false;
+    double ExpectedSize = 0;
+    double LastCount = 0;
+    QString DirectoryProblem;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    // Where a download run stands: the update itself, then its signature.
+    enum class DownloadStage { Update, Signature, Rejected };
+
+    void startRequest(const QString &siteEntry);
+    void updateReceived();
+    void signatureReceived();
+    void signatureFailed();
+    void discardUnverifiedUpdate();
+
+    DownloadStage stage_ = DownloadStage::Update;
+    QString updateName_;
+    QString updatePath_;
+};
+
+// Fills target with the listing rows of the site's directory (emptied first). True when the
+// listing run succeeded and left its listing file, even if it held no update. Raises
+// MwError when the request cannot be started (e.g. an empty host).
+bool FetchListing(QWidget *owner, const QString &siteEntry, QStringList &target);
+
+// Downloads hostFileName from the site's directory to localPath and verifies its signature.
+// True only for a verified update at localPath. A local directory that cannot be created is
+// told in a message box. Raises MwError when the request cannot be started.
+bool FetchFile(QWidget *owner, const QString &siteEntry, const QString &hostFileName,
+               qint32 expectedSize, const QString &localPath);

@@ -1,0 +1,41 @@
+#include "UpdateLibrary.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+#include <dlfcn.h>
+
+namespace {
+const char *const kLibraryName = "libMWupd.so";
+const char *const kEntryName = "MarblewingUpdate";
+} // namespace
+
+UpdateLibrary::UpdateLibrary(const QString &path) {
+    const QByteArray file = QFile::encodeName(path.isEmpty() ? defaultLibraryPath() : path);
+    // Kept mapped until the process ends: Qt may still hold pointers into the library's
+    // code (meta objects, fonts) after the last call.
+    handle_ = ::dlopen(file.constData(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+    if (handle_ == nullptr) {
+        error_ = QString::fromLocal8Bit(::dlerror());
+        return;
+    }
+    entry_ = reinterpret_cast<Entry>(::dlsym(handle_, kEntryName));
+    if (entry_ == nullptr)
+        error_ = QString::fromLocal8Bit(::dlerror());
+}
+
+UpdateLibrary::~UpdateLibrary() {
+    if (handle_ != nullptr)
+        ::dlclose(handle_);
+}
+
+void UpdateLibrary::update(QWidget *mainWindow) const {
+    if (entry_ != nullptr)
+        entry_(mainWindow, mainWindow->winId());
+}
+
+QString UpdateLibrary::defaultLibraryPath() {
+    const QString beside =
+        QCoreApplication::applicationDirPath() + u'/' + QLatin1String(kLibraryName);
+    return QFileInfo::exists(beside) ? beside : QString::fromLatin1(kLibraryName);
+}

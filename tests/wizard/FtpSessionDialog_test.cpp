@@ -1,0 +1,267 @@
+#include "ListingParser.h"
+#include "LocalFiles.h"
+#include "ModalDriver.h"
+#include "MwError.h"
+#include "ScriptedFtpServer.h"
+#include "SignedSite.h"
+#include "UPDFtpDlg.h"
+#include "UPDutil.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Records the beeps of one test.
+class BeepLog {
+public:
+    BeepLog() {
+        SetBeepObserver([this](quint16 type) { beeps.append(type); });
+    }
+    ~BeepLog() { SetBeepObserver({}); }
+    QList<quint16> beeps;
+};
+
+QString logOf(QWidget *dialog) {
+    return part<QPlainTextEdit>(dialog, "Display")->toPlainText();
+}
+
+// Waits until the session log holds `text`, then leaves the dialog by its Cancel button.
+ModalDriver::Step cancelOnceLogged(const QString &text) {
+    return on("TUPDftpDlg", [text](QWidget *dialog) {
+        if (!logOf(dialog).contains(text))
+            return false;
+        clickOn(part<QPushButton>(dialog, "CancelBtn"));
+        return true;
+    });
+}
+
+class FtpSessionDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(site.isReady());
+        owner.resize(640, 480);
+    }
+    void TearDown() override { EXPECT_FALSE(LocalFiles::fileExists(kListingFileName)); }
+
+    SignedSite site;
+    QWidget owner;
+    BeepLog beeps;
+};
+
+struct ProgressCase {
+    double expected;
+    qint64 count;
+    bool cancelled;
+    const char *label;
+    int bar;
+};
+
+class ProgressCounterTest : public ::testing::TestWithParam<ProgressCase> {};
+
+TEST_P(ProgressCounterTest, ShowsCountOfExpectedBytes) {
+    const ProgressCase &c = GetParam();
+    QWidget owner;
+    TUPDftpDlg dialog(&owner);
+    dialog.ExpectedSize = c.expected;
+    dialog.Cancelled = c.cancelled;
+    bool abort = false;
+    dialog.FTPProgress(c.count, abort);
+    EXPECT_EQ(abort, c.cancelled);
+    EXPECT_EQ(dialog.Label1->text(), QString::fromLatin1(c.label));
+    EXPECT_EQ(dialog.ProgressBar1->value(), c.bar);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Counts, ProgressCounterTest,
+    ::testing::Values(ProgressCase{3, 1, false, "1 of 3 bytes ", 33},
+                      ProgressCase{3, 2, false, "2 of 3 bytes ", 66},
+                      ProgressCase{3, 3, false, "3 of 3 bytes ", 100},
+                      ProgressCase{3, 5, false, "5 of 3 bytes ", 100}, // beyond: bar stays full
+                      ProgressCase{1234567, 1000, false, "1000 of 1234567 bytes ", 0},
+                      ProgressCase{0, 5, false, "", 0},  // no expected size: no counter
+                      ProgressCase{3, 1, true, "", 0})); // cancelled: abort, no counter
+
+TEST_F(FtpSessionDialogTest, ListingGivesRowsOfUpdatesAndConsumesTheFile) {
+    site.publish(QStringLiteral("wzlist.exe"), QByteArray(1234, 'x'));
+    site.publish(QStringLiteral("notes.txt"), "text");
+    site.site().addFile(QStringLiteral("rootfix.exe"), "12345");
+
+    struct {
+        QString entry;
+        QStringList rows;
+    } const cases[] = {
+        {site.entry(), {QStringLiteral("wzlist.exe      1234")}},
+        {site.site().hostName(), {QStringLiteral("rootfix.exe        5")}}, // no CWD
+    };
+    for (const auto &c : cases) {
+        ModalDriver driver({});
+        QStringList rows{QStringLiteral("stale")};
+        EXPECT_TRUE(FetchListing(&owner, c.entry, rows)) << c.entry.toStdString();
+        EXPECT_EQ(rows, c.rows);
+        EXPECT_FALSE(LocalFiles::fileExists(kListingFileName));
+    }
+}
+
+// How the user leaves a session that failed.
+enum class Leave { CancelButton, EscKey, CloseBox };
+
+class FailedListingTest : public FtpSessionDialogTest,
+                          public ::testing::WithParamInterface<Leave> {};
+
+TEST_P(FailedListingTest, ShowsTheErrorUntilTheUserLeaves) {
+    const Leave leave = GetParam();
+    ModalDriver driver({on("TUPDftpDlg", [&](QWidget *dialog) {
+        if (!logOf(dialog).contains(QStringLiteral("Error = 550")))
+            return false;
+        EXPECT_TRUE(dialog->isVisible()); // the error line keeps the dialog open
+        if (leave == Leave::CancelButton)
+            clickOn(part<QPushButton>(dialog, "CancelBtn"));
+        else if (leave == Leave::EscKey)
+            pressKey(dialog, Qt::Key_Escape);
+        else
+            QTimer::singleShot(0, dialog, [dialog] { dialog->close(); });
+        return true;
+    })});
+    QStringList rows{QStringLiteral("stale")};
+    TUPDftpDlg dialog(&owner);
+    const int result = dialog.RunListing(site.site().siteEntry(QStringLiteral("/missing")));
+    EXPECT_EQ(result, TUPDftpDlg::kCancelled);
+    if (leave == Leave::CloseBox) {
+        EXPECT_FALSE(dialog.Cancelled);
+        EXPECT_TRUE(beeps.beeps.isEmpty());
+    } else {
+        EXPECT_TRUE(logOf(&dialog).endsWith(QStringLiteral("\n\nUser cancelled operation...")));
+        EXPECT_EQ(beeps.beeps, QList<quint16>{MB_ICONHAND});
+    }
+    EXPECT_TRUE(logOf(&dialog).startsWith(QStringLiteral("Connecting...\n")));
+
+    ModalDriver again({cancelOnceLogged(QStringLiteral("Error = 550"))});
+    EXPECT_FALSE(FetchListing(&owner, site.site().siteEntry(QStringLiteral("/missing")), rows));
+    EXPECT_TRUE(rows.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Leaving, FailedListingTest,
+                         ::testing::Values(Leave::CancelButton, Leave::EscKey, Leave::CloseBox));
+
+TEST_F(FtpSessionDialogTest, EmptySiteCannotStartTheRequest) {
+    QStringList rows{QStringLiteral("stale")};
+    try {
+        FetchListing(&owner, QString(), rows);
+        ADD_FAILURE() << "no error raised";
+    } catch (const MwError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("DNS lookup: invalid host name."));
+    }
+    EXPECT_TRUE(rows.isEmpty());
+}
+
+TEST_F(FtpSessionDialogTest, VerifiedDownloadIsMadeExecutable) {
+    const QString name = QStringLiteral("wzgood.exe");
+    const QByteArray content(70000, 'u');
+    site.publish(name, content);
+    const QString local = SignedSite::localPath(name);
+    ModalDriver driver({}); // the dialog ends by itself
+    EXPECT_TRUE(FetchFile(&owner, site.entry(), name, content.size(), local));
+    QFile file(local);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), content);
+    EXPECT_TRUE(QFileInfo(local).isExecutable());
+    EXPECT_FALSE(LocalFiles::fileExists(local + QStringLiteral(".minisig")));
+}
+
+struct SignatureCase {
+    const char *name;
+    SignedSite::Signature signature;
+    bool trustedKey;
+    const char *logged; // what the log's last line says
+};
+
+class RejectedSignatureTest : public FtpSessionDialogTest,
+                              public ::testing::WithParamInterface<SignatureCase> {};
+
+TEST_P(RejectedSignatureTest, UpdateIsDeletedAndTheDialogStaysOpen) {
+    const SignatureCase &c = GetParam();
+    const QString name = QString::fromLatin1(c.name);
+    site.publish(name, SignedSite::markerScript(QStringLiteral("/nonexistent/marker")),
+                 c.signature);
+    if (!c.trustedKey)
+        qunsetenv("MWUPD_TRUSTED_KEY");
+    const QString local = SignedSite::localPath(name);
+    QString lastLine;
+    ModalDriver driver({on("TUPDftpDlg", [&](QWidget *dialog) {
+        const QString log = logOf(dialog);
+        if (!log.endsWith(QStringLiteral("not started.")))
+            return false;
+        lastLine = log.section(u'\n', -1);
+        clickOn(part<QPushButton>(dialog, "CancelBtn"));
+        return true;
+    })});
+    EXPECT_FALSE(FetchFile(&owner, site.entry(), name, 0, local));
+    EXPECT_TRUE(lastLine.contains(QString::fromLatin1(c.logged), Qt::CaseInsensitive))
+        << lastLine.toStdString();
+    EXPECT_FALSE(LocalFiles::fileExists(local));
+    EXPECT_FALSE(LocalFiles::fileExists(local + QStringLiteral(".minisig")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Signatures, RejectedSignatureTest,
+    ::testing::Values(
+        SignatureCase{"wznone.exe", SignedSite::Signature::None, true, "No signature"},
+        SignatureCase{"wzbad.exe", SignedSite::Signature::Tampered, true, "signature"},
+        SignatureCase{"wzforeign.exe", SignedSite::Signature::Foreign, true, "key"},
+        SignatureCase{"wzother.exe", SignedSite::Signature::OtherName, true, "another file"},
+        SignatureCase{"wznokey.exe", SignedSite::Signature::Good, false, "key"}));
+
+TEST_F(FtpSessionDialogTest, CancelDuringDownloadKeepsThePartialFile) {
+    ScriptedFtpServer server;
+    server.dataAction = ScriptedFtpServer::DataAction::Stall;
+    server.payload = QByteArray(1000, 'p');
+    const QString name = QStringLiteral("wzstall.exe");
+    const QString local = SignedSite::localPath(name);
+    ModalDriver driver({on("TUPDftpDlg", [](QWidget *dialog) {
+        if (part<QLabel>(dialog, "Label1")->text() != QStringLiteral("1000 of 5000 bytes "))
+            return false;
+        clickOn(part<QPushButton>(dialog, "CancelBtn"));
+        return true;
+    })});
+    EXPECT_FALSE(FetchFile(&owner, server.hostName() + SignedSite::kDirectory, name, 5000, local));
+    EXPECT_EQ(beeps.beeps, QList<quint16>{MB_ICONHAND});
+    // The aborted request ends without a completion, so the partial file stays, unusable:
+    // it is not executable and the next download to the path replaces it.
+    EXPECT_EQ(QFileInfo(local).size(), 1000);
+    EXPECT_FALSE(QFileInfo(local).isExecutable());
+    LocalFiles::deleteFile(local);
+}
+
+TEST_F(FtpSessionDialogTest, LocalProblemsAreTold) {
+    QTemporaryDir scratch;
+    const QString blocker = scratch.filePath(QStringLiteral("file"));
+    QFile(blocker).open(QIODevice::WriteOnly);
+    site.publish(QStringLiteral("wzlocal.exe"), "content");
+
+    QString boxText;
+    ModalDriver noDirectory({onDo("QMessageBox", [&](QWidget *box) {
+        boxText = static_cast<QMessageBox *>(box)->text();
+        clickOn(static_cast<QMessageBox *>(box)->button(QMessageBox::Ok));
+    })});
+    EXPECT_FALSE(FetchFile(&owner, site.entry(), QStringLiteral("wzlocal.exe"), 7,
+                           blocker + QStringLiteral("/sub/wzlocal.exe")));
+    EXPECT_TRUE(boxText.startsWith(QStringLiteral("Cannot create the directory")))
+        << boxText.toStdString();
+
+    // A directory standing at the local path: the file cannot be written.
+    const QString directory = scratch.filePath(QStringLiteral("wzlocal.exe"));
+    QDir().mkpath(directory);
+    ModalDriver unwritable({cancelOnceLogged(QStringLiteral("Error = 10004"))});
+    EXPECT_FALSE(FetchFile(&owner, site.entry(), QStringLiteral("wzlocal.exe"), 7, directory));
+}
+
+} // namespace

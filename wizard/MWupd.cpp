@@ -1,0 +1,35 @@
+// The library's one export: the host asks for an update, and the wizard runs over its main
+// window until the user finishes or cancels it.
+
+#include "ErrorBox.h"
+#include "MwError.h"
+#include "UPDateDlg.h"
+#include "UPDutil.h"
+
+#include <QApplication>
+#include <QWidget>
+
+extern "C" __attribute__((visibility("default"))) void MarblewingUpdate(QWidget *hostForm,
+                                                                        WId hostWindow) {
+    // The wizard is parented to the host's main window, which makes it a transient child of
+    // the host's window: the window id needs no further adoption on this platform.
+    Q_UNUSED(hostWindow);
+    // The library needs the host's application object and its main window; it never
+    // creates the one nor frees the other.
+    if (hostForm == nullptr ||
+        qobject_cast<QApplication *>(QCoreApplication::instance()) == nullptr)
+        return;
+    // Nothing may be thrown across the C boundary or the host's event loop.
+    try {
+        TUPDateMwDlg wizard(hostForm);
+        CenterForm(&wizard, hostForm);
+        wizard.HostForm = hostForm;
+        wizard.exec();
+    } catch (const MwError &e) {
+        showErrorBox(hostForm, e.message());
+    } catch (const std::exception &e) {
+        showErrorBox(hostForm, QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        showErrorBox(hostForm, QStringLiteral("The update failed unexpectedly."));
+    }
+}

@@ -1,0 +1,369 @@
+#include "UPDateDlg.h"
+
+#include "ErrorBox.h"
+#include "ListingParser.h"
+#include "Settings.h"
+#include "UPDFtpDlg.h"
+#include "UPDedDlg.h"
+#include "UPDutil.h"
+#include "UpdatePaths.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFrame>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QStandardItemModel>
+#include <QTextEdit>
+#include <QThread>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kRowHeight = 16;
+
+QFont faceFont(const QString &family, QFont::StyleHint hint, int pixelSize) {
+    QFont font(family);
+    font.setStyleHint(hint);
+    font.setPixelSize(pixelSize);
+    return font;
+}
+
+QFont sansFont(int pixelSize) {
+    return faceFont(QStringLiteral("MS Sans Serif"), QFont::SansSerif, pixelSize);
+}
+
+void setTextColour(QWidget *widget, const QColor &colour) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    palette.setColor(QPalette::Text, colour);
+    widget->setPalette(palette);
+}
+
+QLabel *makeLabel(QWidget *parent, const QString &text, const QRect &placement, int pixelSize) {
+    auto *label = new QLabel(text, parent);
+    label->setGeometry(placement);
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label->setFont(sansFont(pixelSize));
+    setTextColour(label, Qt::black);
+    return label;
+}
+
+QPushButton *makeButton(QWidget *parent, const QString &caption, const QRect &placement) {
+    auto *button = new QPushButton(caption, parent);
+    button->setGeometry(placement);
+    button->setAutoDefault(false);
+    return button;
+}
+
+const QStringList &introductionLines() {
+    static const QStringList lines = {
+        QStringLiteral("This wizard will download and start the install process for "),
+        QStringLiteral("Marblewing updates. Downloaded files will be placed in 'updates', "),
+        QStringLiteral("a subdirectory of the MW home dir."),
+        QString(),
+        QStringLiteral("Select an FTP site from the drop-down list below. Then click the "),
+        QStringLiteral("'Next' button and I'll go online to get a list of updates available "),
+        QStringLiteral("there. "),
+    };
+    return lines;
+}
+
+} // namespace
+
+TUPDateMwDlg::TUPDateMwDlg(QWidget *owner)
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                         Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
+    setWindowTitle(QStringLiteral(" Update Wizard"));
+    setFont(sansFont(11));
+    setFixedSize(457, 306);
+
+    Bevel1 = new QFrame(this);
+    Bevel1->setGeometry(16, 16, 425, 241);
+    Bevel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
+
+    CancelBtn = makeButton(this, QStringLiteral("Cancel"), QRect(368, 272, 75, 25));
+    NextBtn = makeButton(this, QStringLiteral("Next"), QRect(280, 272, 75, 25));
+    NextBtn->setDefault(true);
+
+    Notebook1 = new QStackedWidget(this);
+    Notebook1->setGeometry(24, 48, 409, 193);
+    const QStringList pageNames = {QStringLiteral("Start"), QStringLiteral("GetUpdateList"),
+                                   QStringLiteral("GetUpdate")};
+    for (const QString &name : pageNames) {
+        auto *page = new QWidget(Notebook1);
+        page->setObjectName(name);
+        Notebook1->addWidget(page);
+    }
+
+    BackBtn = makeButton(this, QStringLiteral("Back"), QRect(192, 272, 75, 25));
+    BackBtn->setEnabled(false);
+
+    Label2 = new QLabel(QStringLiteral("Marblewing Update Express"), this);
+    Label2->setGeometry(32, 24, 249, 25);
+    Label2->setTextFormat(Qt::PlainText);
+    Label2->setFont(faceFont(QStringLiteral("Times New Roman"), QFont::Serif, 21));
+    setTextColour(Label2, Qt::blue);
+
+    buildStartPage(Notebook1->widget(StartPage));
+    buildUpdateListPage(Notebook1->widget(UpdateListPage));
+    buildUpdatePage(Notebook1->widget(UpdatePage));
+
+    // The controls carry their field names, as the form's components do.
+    const std::pair<QObject *, const char *> names[] = {
+        {Bevel1, "Bevel1"},       {CancelBtn, "CancelBtn"},
+        {NextBtn, "NextBtn"},     {Notebook1, "Notebook1"},
+        {BackBtn, "BackBtn"},     {Label2, "Label2"},
+        {RichEdit1, "RichEdit1"}, {Panel3, "Panel3"},
+        {ListBox1, "ListBox1"},   {HeaderControl1, "HeaderControl1"},
+        {FtpSite, "FtpSite"},     {EditBtn, "EditBtn"},
+        {Label1, "Label1"},       {Label3, "Label3"},
+        {Label4, "Label4"}};
+    for (const auto &[object, name] : names)
+        object->setObjectName(QLatin1String(name));
+
+    setTabOrder(CancelBtn, NextBtn);
+    setTabOrder(NextBtn, FtpSite);
+    setTabOrder(FtpSite, EditBtn);
+    setTabOrder(EditBtn, ListBox1);
+    setTabOrder(ListBox1, BackBtn);
+
+    const auto guarded = [this](void (TUPDateMwDlg::*handler)()) {
+        return [this, handler] {
+            runGuarded(this, [this, handler] { (this->*handler)(); });
+        };
+    };
+    connect(NextBtn, &QPushButton::clicked, this, guarded(&TUPDateMwDlg::NextBtnClick));
+    connect(BackBtn, &QPushButton::clicked, this, guarded(&TUPDateMwDlg::BackBtnClick));
+    connect(CancelBtn, &QPushButton::clicked, this, guarded(&TUPDateMwDlg::CancelBtnClick));
+    connect(EditBtn, &QPushButton::clicked, this, guarded(&TUPDateMwDlg::EditBtnClick));
+    connect(ListBox1, &QListWidget::itemSelectionChanged, this,
+            guarded(&TUPDateMwDlg::ListBox1Click));
+
+    Notebook1->setCurrentIndex(StartPage);
+    FtpSite->addItem(Settings::defaultSiteEntry());
+    FtpSite->setCurrentIndex(0);
+    NextBtn->setFocus();
+}
+
+void TUPDateMwDlg::buildStartPage(QWidget *page) {
+    RichEdit1 = new QTextEdit(page);
+    RichEdit1->setGeometry(8, 8, 393, 113);
+    RichEdit1->setFrameShape(QFrame::NoFrame);
+    // Read-only and out of reach of focus and mouse, like a disabled control, but the text
+    // stays black.
+    RichEdit1->setReadOnly(true);
+    RichEdit1->setTextInteractionFlags(Qt::NoTextInteraction);
+    RichEdit1->setFocusPolicy(Qt::NoFocus);
+    RichEdit1->setAttribute(Qt::WA_TransparentForMouseEvents);
+    RichEdit1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    RichEdit1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    RichEdit1->viewport()->setAutoFillBackground(false);
+    RichEdit1->setFont(sansFont(13));
+    setTextColour(RichEdit1, Qt::black);
+    RichEdit1->setPlainText(introductionLines().join(u'\n'));
+
+    FtpSite = new QComboBox(page);
+    FtpSite->setGeometry(9, 137, 312, 24);
+    FtpSite->setEditable(false);
+    FtpSite->setFont(sansFont(13));
+    setTextColour(FtpSite, Qt::black);
+    FtpSite->setToolTip(QStringLiteral("Get the Marblewing update from this site"));
+    FtpSite->installEventFilter(this);
+
+    EditBtn = makeButton(page, QStringLiteral("..."), QRect(322, 138, 23, 22));
+    EditBtn->setToolTip(QStringLiteral("Edit the list of MW download sites"));
+    EditBtn->installEventFilter(this);
+}
+
+void TUPDateMwDlg::buildUpdateListPage(QWidget *page) {
+    Label1 = makeLabel(page,
+                       QStringLiteral("With your mouse, select the update you wish to download "
+                                      "and install. Then click 'Next' and I'll retrieve the file."),
+                       QRect(8, 8, 385, 33), 13);
+    Label1->setWordWrap(true);
+
+    Panel3 = new QFrame(page);
+    Panel3->setGeometry(8, 48, 393, 113);
+    Panel3->setFrameStyle(QFrame::Box | QFrame::Plain);
+    Panel3->setLineWidth(1);
+    auto *layout = new QVBoxLayout(Panel3);
+    layout->setContentsMargins(1, 1, 1, 1);
+    layout->setSpacing(0);
+
+    HeaderControl1 = new QHeaderView(Qt::Horizontal, Panel3);
+    auto *sections = new QStandardItemModel(0, 3, HeaderControl1);
+    sections->setHorizontalHeaderLabels({QStringLiteral("Name"), QStringLiteral("Size"), {}});
+    HeaderControl1->setModel(sections);
+    HeaderControl1->setSectionsClickable(false);
+    HeaderControl1->setStretchLastSection(false);
+    HeaderControl1->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    HeaderControl1->resizeSection(0, 102);
+    HeaderControl1->resizeSection(1, 159);
+    HeaderControl1->resizeSection(2, 128);
+    HeaderControl1->setFixedHeight(17);
+    HeaderControl1->setFont(sansFont(13));
+    HeaderControl1->setFocusPolicy(Qt::NoFocus);
+    layout->addWidget(HeaderControl1);
+
+    ListBox1 = new QListWidget(Panel3);
+    ListBox1->setFrameShape(QFrame::NoFrame);
+    ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
+    ListBox1->setUniformItemSizes(true);
+    QFont rowFont = faceFont(QStringLiteral("Courier New"), QFont::TypeWriter, 13);
+    rowFont.setFixedPitch(true);
+    ListBox1->setFont(rowFont);
+    setTextColour(ListBox1, Qt::black);
+    layout->addWidget(ListBox1); // fills the panel below the header
+}
+
+void TUPDateMwDlg::buildUpdatePage(QWidget *page) {
+    Label4 =
+        makeLabel(page, QStringLiteral("That's it!  We got the file!"), QRect(8, 8, 193, 25), 16);
+    Label3 =
+        makeLabel(page, QStringLiteral("Run the Marblewing Setup program, and you're finished."),
+                  QRect(8, 40, 393, 25), 13);
+    Label3->setWordWrap(true);
+}
+
+QStringList TUPDateMwDlg::sortedRows(QStringList rows) {
+    std::stable_sort(rows.begin(), rows.end(), [](const QString &a, const QString &b) {
+        return QString::compare(a, b, Qt::CaseInsensitive) < 0;
+    });
+    return rows;
+}
+
+void TUPDateMwDlg::NextBtnClick() {
+    switch (Notebook1->currentIndex()) {
+    case StartPage:
+        fetchListing();
+        break;
+    case UpdateListPage:
+        fetchUpdate();
+        break;
+    case UpdatePage:
+        runSetup();
+        break;
+    default:
+        break;
+    }
+}
+
+void TUPDateMwDlg::fetchListing() {
+    const QString site = SelectedSite(FtpSite);
+    // Emptied before the fetch, so that a request that cannot even start leaves it empty.
+    ListBox1->clear();
+    QStringList rows;
+    if (!FetchListing(this, site, rows))
+        return;
+    for (const QString &row : sortedRows(rows)) {
+        auto *item = new QListWidgetItem(row, ListBox1);
+        item->setSizeHint(QSize(0, kRowHeight));
+    }
+    ListBox1->clearSelection();
+    QCoreApplication::processEvents();
+    QThread::msleep(300);
+    CancelBtn->setEnabled(true);
+    NextBtn->setEnabled(false);
+    BackBtn->setEnabled(true);
+    Notebook1->setCurrentIndex(UpdateListPage);
+    PlayBeep(MB_OK);
+}
+
+void TUPDateMwDlg::fetchUpdate() {
+    const QList<QListWidgetItem *> selected = ListBox1->selectedItems();
+    if (selected.isEmpty())
+        return;
+    const ListingRowParts row = readListingRow(selected.first()->text());
+    SelectedFileName = row.fileName;
+    // The name comes from the server: it may only name a plain file in the updates directory.
+    const std::optional<QString> localPath = updateFilePath(SelectedFileName);
+    if (!localPath) {
+        showErrorBox(this, refusedNameMessage(SelectedFileName));
+        return;
+    }
+    if (!FetchFile(this, SelectedSite(FtpSite), SelectedFileName, row.size, *localPath))
+        return;
+    QCoreApplication::processEvents();
+    QThread::msleep(300);
+    NextBtn->setEnabled(true);
+    NextBtn->setText(QStringLiteral("Run Setup"));
+    BackBtn->setEnabled(false);
+    Notebook1->setCurrentIndex(UpdatePage);
+    PlayBeep(MB_OK);
+}
+
+void TUPDateMwDlg::runSetup() {
+    const QString path = updateFilePath(SelectedFileName).value_or(QString());
+    hide();
+    QThread::msleep(200);
+    const ProcessHandle setup = RunProgram(QuoteWord(path), 1);
+    if (!setup.isValid()) {
+        // The host is asked to quit only when its update is running.
+        const QString why = LastErrorText().trimmed();
+        showErrorBox(parentWidget(), QStringLiteral("Cannot start \"%1\": %2").arg(path, why));
+        done(kCancelled);
+        return;
+    }
+    PostQuitRequest();
+    done(kFinished);
+}
+
+void TUPDateMwDlg::BackBtnClick() {
+    Notebook1->setCurrentIndex(StartPage);
+    NextBtn->setEnabled(true);
+    BackBtn->setEnabled(false);
+    CancelBtn->setEnabled(true);
+}
+
+void TUPDateMwDlg::CancelBtnClick() {
+    QMessageBox confirm(QMessageBox::NoIcon, QStringLiteral("Confirm"),
+                        QStringLiteral("Cancel Marblewing update?"),
+                        QMessageBox::Yes | QMessageBox::No, this);
+    confirm.setTextFormat(Qt::PlainText);
+    confirm.setDefaultButton(QMessageBox::Yes);
+    if (confirm.exec() == QMessageBox::Yes)
+        done(kCancelled);
+}
+
+void TUPDateMwDlg::ListBox1Click() {
+    // Only the user's choice on the list page moves the Next button; emptying the list for
+    // a new fetch does not.
+    if (Notebook1->currentIndex() == UpdateListPage)
+        NextBtn->setEnabled(!ListBox1->selectedItems().isEmpty());
+}
+
+void TUPDateMwDlg::EditBtnClick() {
+    EditSiteList(this, FtpSite, SiteSelectionAfterEdit::FirstEntry);
+}
+
+bool TUPDateMwDlg::eventFilter(QObject *watched, QEvent *event) {
+    // The hint texts are kept with their controls, but hints are not switched on.
+    if (event->type() == QEvent::ToolTip)
+        return true;
+    return QDialog::eventFilter(watched, event);
+}
+
+void TUPDateMwDlg::keyPressEvent(QKeyEvent *event) {
+    // Esc asks for confirmation, like the Cancel button.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        CancelBtn->click();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void TUPDateMwDlg::closeEvent(QCloseEvent *event) {
+    // The title bar's close ends the wizard at once, without the confirmation.
+    done(kCancelled);
+    event->accept();
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+// The library's update wizard: three pages that lead from the choice of an FTP site through
+// the choice of one update to the start of the downloaded setup program.
+
+#include <QDialog>
+#include <QString>
+#include <QStringList>
+
+class QComboBox;
+class QFrame;
+class QHeaderView;
+class QLabel;
+class QListWidget;
+class QPushButton;
+class QStackedWidget;
+class QTextEdit;
+
+class TUPDateMwDlg : public QDialog {
+    Q_OBJECT
+public:
+    // Modal results.
+    static constexpr int kFinished = 1;
+    static constexpr int kCancelled = 2;
+    // Pages of Notebook1.
+    enum Page { StartPage = 0, UpdateListPage = 1, UpdatePage = 2 };
+
+    explicit TUPDateMwDlg(QWidget *owner);
+
+    QFrame *Bevel1;
+    QPushButton *CancelBtn;
+    QPushButton *NextBtn;
+    QStackedWidget *Notebook1;
+    QPushButton *BackBtn;
+    QLabel *Label2;
+    QTextEdit *RichEdit1;
+    QFrame *Panel3;
+    QListWidget *ListBox1;
+    QHeaderView *HeaderControl1;
+    QComboBox *FtpSite;
+    QPushButton *EditBtn;
+    QLabel *Label1;
+    QLabel *Label3;
+    QLabel *Label4;
+    // The host's main window (not owned); the quit request goes to its application.
+    QWidget *HostForm = nullptr;
+
+    QString SelectedFileName;
+
+    void NextBtnClick();
+    void BackBtnClick();
+    void CancelBtnClick();
+    void ListBox1Click();
+    void EditBtnClick();
+
+    // Rows sorted as the platform's sorted list sorts them: without regard to letter case.
+    static QStringList sortedRows(QStringList rows);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void buildStartPage(QWidget *page);
+    void buildUpdateListPage(QWidget *page);
+    void buildUpdatePage(QWidget *page);
+    void fetchListing();
+    void fetchUpdate();
+    void runSetup();
+};
