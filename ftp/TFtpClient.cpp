@@ -186,8 +186,8 @@ void TFtpClientPrivate::controlConnected() {
     sessionConnected_ = true;
     step_ = Step::Greeting;
     restartTimer();
-    if (q->OnSessionConnected && !callHandler([&] { q->OnSessionConnected(0); }))
-        return;
+    if (q->OnSessionConnected)
+        callHandler([&] { q->OnSessionConnected(0); });
 }
 
 void TFtpClientPrivate::controlReadable() {
