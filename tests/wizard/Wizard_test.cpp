@@ -8,6 +8,7 @@
 
 #include <QComboBox>
 #include <QEventLoop>
+#include <QFontInfo>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -86,6 +87,7 @@ TEST_F(WizardTest, BackThenNextFetchesTheListingAnew) {
         onWizard([](Wizard *w) {
             EXPECT_TRUE(onPage(w, Wizard::StartPage));
             EXPECT_FALSE(w->BackBtn->isEnabled());
+            EXPECT_TRUE(QFontInfo(w->ListBox1->font()).fixedPitch()); // the columns line up
             clickOn(w->NextBtn);
             return true;
         }),
