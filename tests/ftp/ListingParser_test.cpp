@@ -55,7 +55,8 @@ INSTANTIATE_TEST_SUITE_P(
         RowCase{"-rw-r--r-- 1 ftp ftp 10 Jan 5 2024 c:exe", nullptr}));
 
 TEST(ListingText, EndsLinesAtCrLfLfOrCrAndStopsAtNul) {
-    const QByteArray data("a\r\nb\nc\rd\r\n\r\ne\0f\ng", 19);
+    static const char raw[] = "a\r\nb\nc\rd\r\n\r\ne\0f\ng";
+    const QByteArray data(raw, sizeof raw - 1);
     EXPECT_EQ(splitListingText(data), (QStringList{"a", "b", "c", "d", "", "e"}));
     EXPECT_EQ(splitListingText("x\n"), QStringList{"x"});
     EXPECT_EQ(splitListingText("x"), QStringList{"x"});
