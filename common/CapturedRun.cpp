@@ -11,12 +11,9 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/ioctl.h>
-#include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
-
-extern char **environ;
 
 namespace {
 
@@ -67,32 +64,15 @@ struct PipePeek {
 };
 
 ProcessHandle spawnWithOutputTo(const QStringList &words, int writeFd) {
-    if (words.isEmpty() || words.first().isEmpty())
-        return {};
-    std::vector<QByteArray> storage;
-    storage.reserve(words.size());
-    std::vector<char *> argv;
-    for (const QString &w : words) {
-        storage.push_back(toBytes8(w));
-        argv.push_back(storage.back().data());
-    }
-    argv.push_back(nullptr);
-
     posix_spawn_file_actions_t actions;
     if (::posix_spawn_file_actions_init(&actions) != 0)
         return {};
     ::posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     ::posix_spawn_file_actions_adddup2(&actions, writeFd, STDOUT_FILENO);
     ::posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    const int rc = ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    ProcessHandle process = SpawnProcess(words, &actions);
     ::posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0)
-        return {};
-    const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
-    if (pidfd < 0)
-        return {}; // cannot be watched (kernel without pidfds); it runs on its own
-    return ProcessHandle(pid, pidfd);
+    return process;
 }
 
 void processPendingEvents(int times) {

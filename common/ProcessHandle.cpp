@@ -3,11 +3,17 @@
 #include <QCoreApplication>
 #include <QSocketNotifier>
 
+#include "Text8.h"
+
 #include <cerrno>
 #include <poll.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utility>
+#include <vector>
+
+extern char **environ;
 
 namespace {
 
@@ -90,4 +96,30 @@ bool ProcessHandle::waitFor(int timeoutMs) {
         return false;
     status_ = status;
     return true;
+}
+
+ProcessHandle SpawnProcess(const QStringList &words, const posix_spawn_file_actions_t *actions) {
+    if (words.isEmpty() || words.first().isEmpty()) {
+        errno = ENOENT;
+        return {};
+    }
+    std::vector<QByteArray> storage;
+    storage.reserve(static_cast<size_t>(words.size()));
+    std::vector<char *> argv;
+    for (const QString &w : words) {
+        storage.push_back(toBytes8(w));
+        argv.push_back(storage.back().data());
+    }
+    argv.push_back(nullptr);
+
+    pid_t pid = -1;
+    const int rc = ::posix_spawnp(&pid, argv[0], actions, nullptr, argv.data(), environ);
+    if (rc != 0) {
+        errno = rc;
+        return {};
+    }
+    const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+    if (pidfd < 0)
+        return {}; // cannot be watched (kernel without pidfds); it runs on its own
+    return ProcessHandle(pid, pidfd);
 }

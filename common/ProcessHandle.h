@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QStringList>
+
 #include <optional>
+#include <spawn.h>
 #include <sys/types.h>
 
 // A started child process, held as a pidfd that poll() can wait on. A handle that is
@@ -33,3 +36,9 @@ private:
     int pidfd_ = -1;
     std::optional<int> status_;
 };
+
+// Starts the program named by words[0] (searched on PATH) with the other words as its
+// arguments, without a shell. The file actions, when given, set up the child's standard
+// streams. A start that fails sets errno and returns an invalid handle.
+ProcessHandle SpawnProcess(const QStringList &words,
+                           const posix_spawn_file_actions_t *actions = nullptr);

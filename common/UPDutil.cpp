@@ -7,12 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
-#include <spawn.h>
-#include <sys/syscall.h>
 #include <unistd.h>
-#include <vector>
-
-extern char **environ;
 
 QString ExtractField(int index, const QString &text, const QString &separator,
                      const QString &defaultText) {
@@ -83,43 +78,13 @@ QString QuoteWord(const QString &word) {
     return u'\'' + quoted + u'\'';
 }
 
-namespace {
-
-ProcessHandle spawnWords(const QStringList &words) {
-    if (words.isEmpty() || words.first().isEmpty()) {
-        errno = ENOENT;
-        return {};
-    }
-    std::vector<QByteArray> storage;
-    storage.reserve(words.size());
-    std::vector<char *> argv;
-    for (const QString &w : words) {
-        storage.push_back(toBytes8(w));
-        argv.push_back(storage.back().data());
-    }
-    argv.push_back(nullptr);
-
-    pid_t pid = -1;
-    const int rc = ::posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ);
-    if (rc != 0) {
-        errno = rc;
-        return {};
-    }
-    const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
-    if (pidfd < 0)
-        return {}; // cannot be watched (kernel without pidfds); it runs on its own
-    return ProcessHandle(pid, pidfd);
-}
-
-} // namespace
-
 ProcessHandle RunProgram(const QString &commandLine, quint16 /*show*/) {
     const std::optional<QStringList> words = SplitCommandLine(commandLine);
     if (!words) {
         errno = EINVAL;
         return {};
     }
-    return spawnWords(*words);
+    return SpawnProcess(*words);
 }
 
 quint32 RunProgramAndWait(const QString &commandLine, quint16 show) {
@@ -134,7 +99,7 @@ quint32 RunProgramAndWait(const QString &commandLine, quint16 show) {
 }
 
 ProcessHandle OpenInExplorer(const QString &path) {
-    return spawnWords({QStringLiteral("xdg-open"), path});
+    return SpawnProcess({QStringLiteral("xdg-open"), path});
 }
 
 void CenterForm(QWidget *form, const QWidget *over) {
