@@ -13,7 +13,6 @@
 #include <sys/ioctl.h>
 #include <thread>
 #include <unistd.h>
-#include <vector>
 
 namespace {
 
