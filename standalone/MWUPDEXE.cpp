@@ -1,0 +1,50 @@
+// MWUPDEXE: the standalone updater. Its hidden main form opens the updater dialog once the
+// event loop runs; the program ends, with exit code 0, when that dialog has ended.
+
+#include "ErrorBox.h"
+#include "MwError.h"
+#include "TerminationSignals.h"
+#include "UpdMainWin.h"
+
+#include <QApplication>
+
+namespace {
+
+// Shows an error that escapes an event handler in the standard message box, so that no
+// exception crosses the event loop, and carries on.
+class TUpdApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+
+    bool notify(QObject *receiver, QEvent *event) override {
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (const MwError &e) {
+            showErrorBox(nullptr, e.message());
+        } catch (const std::exception &e) {
+            showErrorBox(nullptr, QString::fromLocal8Bit(e.what()));
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+int main(int argc, char **argv) {
+    TUpdApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("MWUPDEXE"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Marblewing Update Express"));
+    // The main form is never shown, so no window closing may end the program: it ends when
+    // the main form's timer handler closes the form after the dialog.
+    QApplication::setQuitOnLastWindowClosed(false);
+    try {
+        standalone::TerminationSignals terminationSignals;
+        standalone::TUpdMain mainForm;
+        QApplication::exec();
+    } catch (const MwError &e) {
+        showErrorBox(nullptr, e.message());
+    } catch (const std::exception &e) {
+        showErrorBox(nullptr, QString::fromLocal8Bit(e.what()));
+    }
+    return 0;
+}

@@ -1,0 +1,409 @@
+#include "UPDateDlg.h"
+
+#include "ErrorBox.h"
+#include "FormParts.h"
+#include "ListingParser.h"
+#include "LocalFiles.h"
+#include "Settings.h"
+#include "UPDutil.h"
+#include "UpdatePaths.h"
+#include "UpdateSignature.h"
+#include "wizard/UPDedDlg.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTextCursor>
+#include <QThread>
+
+#include <algorithm>
+
+namespace standalone {
+
+TUPDateMwDlg *UPDateMwDlg = nullptr;
+
+namespace {
+
+const QString kCloseCaption = QStringLiteral("Close");
+
+// The log is 113 pixels high over the progress bar, and 89 during a download to uncover it.
+constexpr int kLogWidth = 297;
+constexpr int kLogHeight = 113;
+constexpr int kLogHeightWithBar = 89;
+
+const char *const kIntroduction = "This utility will download and start the install \n"
+                                  "process for Marblewing updates. Downloaded \n"
+                                  "files will be placed in 'updates'--a subdirectory of \n"
+                                  "the MW home dir. If this directory doesn't exist it will \n"
+                                  "be created. Click the Ok button to retrieve a list of \n"
+                                  "distribution files that are available.";
+
+} // namespace
+
+TUPDateMwDlg::TUPDateMwDlg(QWidget *owner)
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                         Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
+    setWindowTitle(QStringLiteral("Marblewing Update Express"));
+    setFont(pixelFont(font(), 11));
+    setFixedSize(361, 258);
+    const QFont largeFont = pixelFont(font(), 13);
+
+    // Created in the form's order: where two controls overlap, the later one lies on top.
+    Bevel1 = new QFrame(this);
+    Bevel1->setGeometry(16, 16, 329, 193);
+    Bevel1->setFrameStyle(QFrame::Box | QFrame::Sunken);
+
+    Label1 = new QLabel(QStringLiteral("&Get update from:"), this);
+    Label1->setGeometry(32, 28, 209, 21);
+    Label1->setFont(largeFont);
+
+    ProgressBar = new QProgressBar(this);
+    ProgressBar->setGeometry(32, 176, 297, 16);
+    ProgressBar->setRange(0, 100);
+    ProgressBar->setTextVisible(false);
+    ProgressBar->setFocusPolicy(Qt::NoFocus);
+
+    FtpSite = new QComboBox(this);
+    FtpSite->setGeometry(32, 48, 273, 24);
+    FtpSite->setEditable(false);
+    FtpSite->setFont(largeFont);
+    FtpSite->setToolTip(QStringLiteral("Get the Marblewing update from this site"));
+    Label1->setBuddy(FtpSite);
+
+    CancelBtn = makeButton(this, QStringLiteral("Cancel"), QRect(272, 224, 75, 25));
+    connect(CancelBtn, &QPushButton::clicked, this, [this] { CancelBtnClick(); });
+
+    OkBtn = makeButton(this, QStringLiteral("Ok"), QRect(184, 224, 75, 25));
+    OkBtn->setDefault(true);
+    connect(OkBtn, &QPushButton::clicked, this, [this] { OkBtnClick(); });
+
+    Panel1 = new QLabel(this);
+    Panel1->setGeometry(16, 222, 145, 17);
+    Panel1->setTextFormat(Qt::PlainText);
+    Panel1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    Panel1->setFocusPolicy(Qt::ClickFocus);
+
+    display = new QPlainTextEdit(this);
+    display->setGeometry(32, 80, kLogWidth, kLogHeight);
+    display->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    display->setLineWrapMode(QPlainTextEdit::NoWrap);
+    display->hide();
+
+    MsgTxt = new QLabel(this);
+    MsgTxt->setGeometry(24, 80, 313, 121);
+    MsgTxt->setTextFormat(Qt::PlainText);
+    MsgTxt->setText(QString::fromLatin1(kIntroduction));
+    MsgTxt->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    MsgTxt->setFont(largeFont);
+    MsgTxt->setAutoFillBackground(true); // covers the log that lies below it
+    MsgTxt->setFocusPolicy(Qt::NoFocus);
+
+    EditBtn = makeButton(this, QStringLiteral("..."), QRect(306, 49, 23, 22));
+    EditBtn->setToolTip(QStringLiteral("Edit the list of MW download sites"));
+    connect(EditBtn, &QPushButton::clicked, this, [this] { EditBtnClick(); });
+
+    setTabOrder(FtpSite, CancelBtn);
+    setTabOrder(CancelBtn, OkBtn);
+    setTabOrder(OkBtn, display);
+    setTabOrder(display, EditBtn);
+
+    FTP = new TFtpClient(this);
+    FTP->Timeout = 15;
+    FTP->Port = QStringLiteral("ftp");
+    FTP->LocalFileName = kListingFileName;
+    FTP->Binary = true;
+    FTP->Options = ftpAcceptLF;
+    FTP->OnDisplay = [this](QString &msg) {
+        FTPDisplay(msg);
+    };
+    FTP->OnProgress = [this](qint64 count, bool &abort) {
+        FTPProgress(count, abort);
+    };
+    FTP->OnRequestDone = [this](TFtpRequest rqType, quint16 error) {
+        FTPRequestDone(rqType, error);
+    };
+    FTP->OnSessionConnected = [this](quint16 error) {
+        FTPSessionConnected(error);
+    };
+    FTP->OnSessionClosed = [this](quint16 error) {
+        FTPSessionClosed(error);
+    };
+
+    FtpSite->addItem(Settings::defaultSiteEntry());
+    FtpSite->setCurrentIndex(0);
+    display->move(32, 80);
+    ProgressBar->setValue(0);
+    Panel1->clear();
+    Panel1->setFocus();
+}
+
+TUPDateMwDlg::~TUPDateMwDlg() {
+    // A request still running is dropped with the component, before the controls go.
+    delete FTP;
+    FTP = nullptr;
+}
+
+void TUPDateMwDlg::logLine(const QString &line) {
+    QString msg = line;
+    FTPDisplay(msg);
+}
+
+void TUPDateMwDlg::appendToLog(const QString &line) {
+    // Every line is a block of its own, an empty first line too (appendPlainText would
+    // fill an empty document's first block instead).
+    QTextCursor cursor(display->document());
+    cursor.movePosition(QTextCursor::End);
+    if (logLines_++ > 0)
+        cursor.insertBlock();
+    cursor.insertText(line);
+    QScrollBar *scroll = display->verticalScrollBar();
+    scroll->setValue(scroll->maximum());
+}
+
+void TUPDateMwDlg::clearLog() {
+    display->clear();
+    logLines_ = 0;
+}
+
+void TUPDateMwDlg::FTPDisplay(QString &Msg) {
+    if (Cancelled)
+        return;
+    // The component's own status lines begin with '!'; the log marks them like replies.
+    if (!Msg.isEmpty() && Msg[0] == u'!')
+        Msg[0] = u'<';
+    appendToLog(Msg);
+}
+
+void TUPDateMwDlg::FTPProgress(qint64 Count, bool &Abort) {
+    if (Cancelled)
+        Abort = true;
+    if (Abort || ExpectedSize <= 0)
+        return;
+    Panel1->setText(QString::number(Count) + QStringLiteral(" of ") +
+                    QString::number(ExpectedSize, 'g', 15) + QStringLiteral(" bytes"));
+    // A count above the expected size shows a full bar.
+    const double percent = static_cast<double>(Count) / ExpectedSize * 100.0;
+    ProgressBar->setValue(static_cast<int>(std::min(percent, 100.0)));
+    LastCount = Count;
+}
+
+void TUPDateMwDlg::FTPRequestDone(TFtpRequest RqType, quint16 Error) {
+    runGuarded(this, [&] {
+        ErrorCode = Error;
+        const Fetch fetched = std::exchange(fetch_, Fetch::Nothing);
+        if (RqType == ftpReceiveAsync && fetched == Fetch::Signature) {
+            signatureArrived(Error);
+            return;
+        }
+        if (Error != 0) {
+            logLine(QStringLiteral("Error = %1 (%2)").arg(Error).arg(FTP->ErrorMessage()));
+            if (RqType == ftpDirectoryAsync) // what a failed listing left behind
+                LocalFiles::deleteFile(kListingFileName);
+            return;
+        }
+        if (RqType == ftpDirectoryAsync)
+            listingArrived();
+        else if (RqType == ftpReceiveAsync && Cancelled)
+            cancelledDownloadEnded();
+        else if (RqType == ftpReceiveAsync)
+            updateArrived();
+    });
+}
+
+void TUPDateMwDlg::FTPSessionConnected(quint16 /*Error*/) {}
+
+void TUPDateMwDlg::FTPSessionClosed(quint16 /*Error*/) {}
+
+void TUPDateMwDlg::listingArrived() {
+    if (Cancelled) {
+        LocalFiles::deleteFile(kListingFileName);
+        Done = true;
+        return;
+    }
+    logLine(QString());
+    logLine(QStringLiteral("OK..."));
+    PlayBeep(MB_OK);
+    QThread::msleep(1000);
+    Done = true;
+    const QString row = ChooseUpdate();
+    if (row.isEmpty())
+        showStartView();
+    else
+        startDownload(row);
+}
+
+// Ready again: only Ok is enabled, so another listing comes from the same site.
+void TUPDateMwDlg::showStartView() {
+    clearLog();
+    MsgTxt->show();
+    MsgTxt->raise();
+    Panel1->setFocus();
+    display->resize(kLogWidth, kLogHeight);
+    OkBtn->setEnabled(true);
+}
+
+void TUPDateMwDlg::startDownload(const QString &row) {
+    Done = false;
+    clearLog();
+    const ListingRowParts parts = readListingRow(row);
+    const std::optional<QString> path = updateFilePath(parts.fileName);
+    if (!path) {
+        appendToLog(refusedNameMessage(parts.fileName));
+        return;
+    }
+    const QString directory = updatesDirectory();
+    if (!LocalFiles::directoryExists(directory) && !LocalFiles::createDirectory(directory)) {
+        appendToLog(QStringLiteral("Cannot create the updates directory %1: %2")
+                        .arg(directory, LastErrorText().trimmed()));
+        return;
+    }
+    updateName_ = parts.fileName;
+    updatePath_ = *path;
+    FTP->HostFileName = updateName_;
+    FTP->LocalFileName = updatePath_;
+    LocalFiles::deleteFile(updatePath_);
+    ExpectedSize = parts.size;
+    LastCount = 0;
+    display->resize(kLogWidth, kLogHeightWithBar);
+    logLine(QStringLiteral("Connecting..."));
+    fetch_ = Fetch::Update;
+    FTP->ReceiveAsync();
+}
+
+// The update is here; nothing starts it before its signature has been checked.
+void TUPDateMwDlg::updateArrived() {
+    ExpectedSize = 0.0; // the progress line and the bar keep showing the update's transfer
+    FTP->HostFileName = signatureFileName(updateName_);
+    FTP->LocalFileName = signatureFileName(updatePath_);
+    fetch_ = Fetch::Signature;
+    FTP->ReceiveAsync();
+}
+
+// A partial file is deleted only when fewer bytes than expected were counted.
+void TUPDateMwDlg::cancelledDownloadEnded() {
+    const QString path = FTP->LocalFileName;
+    if (ExpectedSize > 0 && LastCount < ExpectedSize && LocalFiles::fileExists(path)) {
+        appendToLog(QStringLiteral("Deleting ") + LocalFiles::namePart(path) +
+                    QStringLiteral("..."));
+        LocalFiles::deleteFile(path);
+    }
+    Done = true;
+}
+
+void TUPDateMwDlg::signatureArrived(quint16 error) {
+    const QString signaturePath = signatureFileName(updatePath_);
+    if (Cancelled) {
+        // An update that was not verified is not kept.
+        if (LocalFiles::fileExists(updatePath_))
+            appendToLog(QStringLiteral("Deleting ") + LocalFiles::namePart(updatePath_) +
+                        QStringLiteral("..."));
+        LocalFiles::deleteFile(updatePath_);
+        LocalFiles::deleteFile(signaturePath);
+        Done = true;
+        return;
+    }
+    if (error != 0) {
+        LocalFiles::deleteFile(updatePath_);
+        LocalFiles::deleteFile(signaturePath);
+        appendToLog(missingSignatureMessage(updateName_));
+        offerCloseOnly();
+        return;
+    }
+    const SignatureCheck check = checkDownloadedUpdate(updatePath_, updateName_);
+    if (!check.verified) {
+        appendToLog(check.problem);
+        offerCloseOnly();
+        return;
+    }
+    startUpdate();
+}
+
+void TUPDateMwDlg::startUpdate() {
+    logLine(QStringLiteral("OK..."));
+    QThread::msleep(1000);
+    PlayBeep(MB_OK);
+    // Hidden without ending the modal loop (QDialog's own hiding would end it): a start that
+    // fails shows the dialog again.
+    QWidget::setVisible(false);
+    QCoreApplication::processEvents();
+    QThread::msleep(500);
+    const ProcessHandle started = RunProgram(QuoteWord(updatePath_), 1);
+    if (!started.isValid()) {
+        const QString why = LastErrorText().trimmed();
+        show();
+        appendToLog(QStringLiteral("Cannot start %1: %2").arg(updatePath_, why));
+        offerCloseOnly();
+        return;
+    }
+    // The quit request ends every running event loop, this dialog's included.
+    PostQuitRequest();
+    Done = true;
+    done(mrOk);
+}
+
+// Nothing is left to do or to cancel: one press of Close ends the dialog.
+void TUPDateMwDlg::offerCloseOnly() {
+    CancelBtn->setText(kCloseCaption);
+    Done = true;
+}
+
+void TUPDateMwDlg::OkBtnClick() {
+    runGuarded(this, [this] {
+        MsgTxt->hide();
+        display->show();
+        EditBtn->setEnabled(false);
+        FtpSite->setEnabled(false);
+        OkBtn->setEnabled(false);
+        logLine(QStringLiteral("Connecting..."));
+        const SiteEntryParts site = splitSiteEntry(SelectedSite(FtpSite));
+        FTP->HostName = site.host;
+        FTP->HostDirName = site.directory;
+        FTP->UserName = QStringLiteral("anonymous");
+        FTP->PassWord = Settings::anonymousPassword();
+        FTP->Port = QStringLiteral("ftp");
+        FTP->HostFileName.clear();
+        FTP->LocalFileName = kListingFileName;
+        fetch_ = Fetch::Listing;
+        FTP->DirectoryAsync();
+    });
+}
+
+void TUPDateMwDlg::CancelBtnClick() {
+    if (!Cancelled && !Done && CancelBtn->text() != kCloseCaption) {
+        QThread::msleep(300);
+        PlayBeep(MB_ICONHAND);
+        appendToLog(QString());
+        appendToLog(QStringLiteral("User cancelled session!"));
+        CancelBtn->setText(kCloseCaption);
+        Cancelled = true;
+        return;
+    }
+    done(mrCancel);
+}
+
+void TUPDateMwDlg::EditBtnClick() {
+    runGuarded(this, [this] { EditSiteList(this, FtpSite, SiteSelectionAfterEdit::None); });
+}
+
+void TUPDateMwDlg::keyPressEvent(QKeyEvent *event) {
+    // Cancel is the cancel button: Esc presses it.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        CancelBtn->click();
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+// The close box: modal result 2 at once, without the cancel steps.
+void TUPDateMwDlg::reject() {
+    done(mrCancel);
+}
+
+} // namespace standalone

@@ -1,0 +1,91 @@
+#pragma once
+
+// The program's single dialog: the user picks a site and presses Ok; the dialog then drives
+// its own FTP client request by request (the listing, the chosen update, its signature),
+// verifies the update and starts it.
+
+#include "TFtpClient.h"
+
+#include <QDialog>
+
+class QComboBox;
+class QFrame;
+class QLabel;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+
+namespace standalone {
+
+class TUPDateMwDlg : public QDialog {
+    Q_OBJECT
+public:
+    explicit TUPDateMwDlg(QWidget *owner);
+    ~TUPDateMwDlg() override;
+
+    QLabel *Label1;
+    QComboBox *FtpSite;
+    QFrame *Bevel1;
+    TFtpClient *FTP;
+    QPushButton *CancelBtn;
+    QPushButton *OkBtn;
+    QProgressBar *ProgressBar;
+    QLabel *Panel1;
+    QPlainTextEdit *display;
+    QLabel *MsgTxt;
+    QPushButton *EditBtn;
+
+    // The user has pressed Cancel once: no more trace, transfers are aborted, Cancel closes.
+    bool Cancelled = false;
+    // The current request has reached an end that needs no cancelling: Cancel closes.
+    bool Done = false;
+    qint64 LastCount = 0;
+    quint16 ErrorCode = 0;
+    // Size of the file being downloaded as its listing row gave it; 0 when unknown.
+    double ExpectedSize = 0.0;
+
+    // Component events.
+    void FTPDisplay(QString &Msg);
+    void FTPProgress(qint64 Count, bool &Abort);
+    void FTPRequestDone(TFtpRequest RqType, quint16 Error);
+    void FTPSessionConnected(quint16 Error);
+    void FTPSessionClosed(quint16 Error);
+    // Buttons.
+    void OkBtnClick();
+    void CancelBtnClick();
+    void EditBtnClick();
+
+    // Shows the updates of the listing file in the selection dialog; the chosen listing row,
+    // or nothing when none was chosen or there is no listing file.
+    QString ChooseUpdate();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void reject() override;
+
+private:
+    // What the component's current (or last) request fetches.
+    enum class Fetch { Nothing, Listing, Update, Signature };
+
+    void logLine(const QString &line);     // a line through FTPDisplay
+    void appendToLog(const QString &line); // a line straight into the log, even when cancelled
+    void clearLog();
+    void listingArrived();
+    void showStartView();
+    void startDownload(const QString &row);
+    void updateArrived();
+    void signatureArrived(quint16 error);
+    void cancelledDownloadEnded();
+    void startUpdate();
+    void offerCloseOnly();
+
+    Fetch fetch_ = Fetch::Nothing;
+    int logLines_ = 0;
+    QString updateName_; // the chosen update's name on the site
+    QString updatePath_; // and where it is downloaded to
+};
+
+// The dialog while it is open (set by the main form's timer handler).
+extern TUPDateMwDlg *UPDateMwDlg;
+
+} // namespace standalone

@@ -1,0 +1,132 @@
+#include "UPDdirDlg.h"
+
+#include "FormParts.h"
+#include "ListingParser.h"
+#include "LocalFiles.h"
+#include "TFtpClient.h"
+#include "UPDateDlg.h"
+#include "UPDutil.h"
+
+#include <QFontDatabase>
+#include <QFrame>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QVBoxLayout>
+
+namespace standalone {
+
+TUPDdirectoryDlg::TUPDdirectoryDlg(QWidget *owner)
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                         Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+                         Qt::WindowCloseButtonHint) {
+    setWindowTitle(QStringLiteral("Marblewing Updates"));
+    setFont(pixelFont(font(), 11));
+    // The form's outer size is 338 x 270; this is its client area inside a standard frame.
+    // The dialog may be resized; the controls keep their places and sizes.
+    resize(330, 243);
+
+    Bevel1 = new QFrame(this);
+    Bevel1->setGeometry(16, 16, 297, 177);
+    Bevel1->setFrameStyle(QFrame::Box | QFrame::Sunken);
+
+    Panel1 = new QFrame(this);
+    Panel1->setGeometry(32, 32, 265, 113);
+    Panel1->setFrameStyle(QFrame::Box | QFrame::Plain);
+    Panel1->setLineWidth(1);
+    Panel1->setFocusPolicy(Qt::ClickFocus);
+    auto *panelLayout = new QVBoxLayout(Panel1);
+    panelLayout->setContentsMargins(1, 1, 1, 1);
+    panelLayout->setSpacing(0);
+
+    const QFont captionFont = pixelFont(font(), 13);
+    HeaderControl1 = new QHeaderView(Qt::Horizontal, Panel1);
+    auto *sections = new QStandardItemModel(0, 2, HeaderControl1);
+    sections->setHorizontalHeaderLabels({QStringLiteral("Name"), QStringLiteral("Size")});
+    HeaderControl1->setModel(sections);
+    HeaderControl1->setFont(captionFont);
+    HeaderControl1->setSectionsClickable(false);
+    HeaderControl1->setStretchLastSection(false);
+    HeaderControl1->setMinimumSectionSize(0);
+    HeaderControl1->resizeSection(0, 102);
+    HeaderControl1->resizeSection(1, 159);
+    HeaderControl1->setFixedHeight(17);
+    HeaderControl1->setFocusPolicy(Qt::NoFocus);
+    panelLayout->addWidget(HeaderControl1);
+
+    ListBox1 = new QListWidget(Panel1);
+    ListBox1->setFrameShape(QFrame::NoFrame);
+    ListBox1->setFont(pixelFont(QFontDatabase::systemFont(QFontDatabase::FixedFont), 13));
+    ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
+    ListBox1->setSortingEnabled(false);
+    ListBox1->setUniformItemSizes(true);
+    panelLayout->addWidget(ListBox1);
+    connect(ListBox1, &QListWidget::itemSelectionChanged, this, [this] { ListBox1Click(); });
+
+    Label1 = new QLabel(this);
+    Label1->setGeometry(32, 152, 265, 33);
+    Label1->setTextFormat(Qt::PlainText);
+    Label1->setText(QStringLiteral(
+        "From the list above, select the update you would like to download and install."));
+    Label1->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    Label1->setWordWrap(true);
+    Label1->setFont(captionFont);
+
+    OkBtn = makeButton(this, QStringLiteral("Ok"), QRect(152, 208, 75, 25));
+    OkBtn->setDefault(true);
+    connect(OkBtn, &QPushButton::clicked, this, [this] { done(mrOk); });
+    CancelBtn = makeButton(this, QStringLiteral("Cancel"), QRect(240, 208, 75, 25));
+    connect(CancelBtn, &QPushButton::clicked, this, [this] { done(mrCancel); });
+
+    setTabOrder(ListBox1, OkBtn);
+    setTabOrder(OkBtn, CancelBtn);
+    Panel1->setFocus();
+    OkBtn->setEnabled(false);
+}
+
+void TUPDdirectoryDlg::ListBox1Click() {
+    OkBtn->setEnabled(!ListBox1->selectedItems().isEmpty());
+}
+
+QString TUPDdirectoryDlg::SelectedRow() const {
+    const QList<QListWidgetItem *> selected = ListBox1->selectedItems();
+    return selected.isEmpty() ? QString() : selected.first()->text();
+}
+
+void TUPDdirectoryDlg::keyPressEvent(QKeyEvent *event) {
+    // Cancel is not this dialog's cancel button: Esc does nothing here.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+// The close box.
+void TUPDdirectoryDlg::reject() {
+    done(mrCancel);
+}
+
+QString TUPDateMwDlg::ChooseUpdate() {
+    QString result;
+    if (!LocalFiles::fileExists(kListingFileName))
+        return result;
+    TUPDdirectoryDlg dialog(this);
+    dialog.setWindowTitle(FTP->HostName + FTP->HostDirName);
+    CenterForm(&dialog, this);
+    // Read and deleted at once, whether or not an update gets chosen.
+    const std::optional<QStringList> lines = consumeListingFile(kListingFileName);
+    if (lines)
+        dialog.ListBox1->addItems(listingRows(*lines));
+    dialog.ListBox1->setCurrentRow(-1);
+    dialog.ListBox1->clearSelection();
+    if (dialog.exec() == mrOk)
+        result = dialog.SelectedRow();
+    Panel1->setFocus();
+    return result;
+}
+
+} // namespace standalone

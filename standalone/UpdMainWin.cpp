@@ -1,0 +1,42 @@
+#include "UpdMainWin.h"
+
+#include "FormParts.h"
+#include "UPDateDlg.h"
+#include "UPDutil.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QTimer>
+
+namespace standalone {
+
+TUpdMain::TUpdMain(QWidget *parent)
+    : QWidget(parent) {
+    setWindowTitle(QStringLiteral("UpdMain"));
+    // Never shown, so these stay its bounds: the dialog is centred over this rectangle.
+    setGeometry(290, 218, 435, 300);
+    setFont(pixelFont(font(), 11));
+
+    Timer1 = new QTimer(this);
+    Timer1->setInterval(100);
+    connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
+    Timer1->start();
+}
+
+void TUpdMain::Timer1Timer() {
+    Timer1->stop();
+    auto *dialog = new TUPDateMwDlg(this);
+    UPDateMwDlg = dialog;
+    CenterForm(dialog, this);
+    dialog->exec();
+    UPDateMwDlg = nullptr;
+    delete dialog;
+    close();
+}
+
+void TUpdMain::closeEvent(QCloseEvent *event) {
+    event->accept();
+    QCoreApplication::exit(0);
+}
+
+} // namespace standalone

@@ -1,0 +1,347 @@
+// The program's dialog against a real FTP site: the listing, the choice, the download with
+// its progress, the signature check and the start; and every way it ends without a start.
+
+#include "ProgramTestSupport.h"
+
+#include "ListingParser.h"
+#include "LocalFiles.h"
+#include "UPDateDlg.h"
+#include "UPDdirDlg.h"
+#include "UPDutil.h"
+#include "UpdatePaths.h"
+#include "UpdateSignature.h"
+#include "wizard/UPDedDlg.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+
+using standalone::TUPDateMwDlg;
+using standalone::TUPDdirectoryDlg;
+
+namespace {
+
+const QString kUpdate = QStringLiteral("sample.exe");
+
+Step dialogShown(TUPDateMwDlg &dialog, std::function<void()> act) {
+    return {"the dialog", [&dialog] { return topModal<TUPDateMwDlg>() == &dialog; },
+            std::move(act)};
+}
+
+Step pressOk(TUPDateMwDlg &dialog) {
+    return dialogShown(dialog, [&dialog] { QTest::mouseClick(dialog.OkBtn, Qt::LeftButton); });
+}
+
+// Chooses the row of `name` in the selection dialog (Cancel when `name` is empty).
+Step choose(const QString &name) {
+    return {"the selection dialog", [] { return topModal<TUPDdirectoryDlg>() != nullptr; },
+            [name] {
+                TUPDdirectoryDlg *selection = topModal<TUPDdirectoryDlg>();
+                const QList<QListWidgetItem *> rows =
+                    selection->ListBox1->findItems(name + u' ', Qt::MatchStartsWith);
+                if (name.isEmpty() || rows.isEmpty()) {
+                    EXPECT_TRUE(name.isEmpty()) << "no row for " << name.toStdString();
+                    QTest::mouseClick(selection->CancelBtn, Qt::LeftButton);
+                    return;
+                }
+                const QListWidget *list = selection->ListBox1;
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                                  list->visualItemRect(rows.first()).center());
+                QTest::mouseClick(selection->OkBtn, Qt::LeftButton);
+            }};
+}
+
+Step logShows(TUPDateMwDlg &dialog, const QString &text, std::function<void()> act) {
+    return {QStringLiteral("a log line with \"%1\"").arg(text),
+            [&dialog, text] {
+                return dialog.isVisible() && !logLines(dialog).isEmpty() &&
+                       logLines(dialog).last().contains(text);
+            },
+            std::move(act)};
+}
+
+void press(QPushButton *button) {
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+TEST_F(ProgramTest, DownloadsVerifiesAndStartsTheChosenUpdate) {
+    const QString marker = workDir.filePath(QStringLiteral("ran"));
+    // Large enough for several progress events.
+    const QByteArray program = markerScript(marker) + "# " + QByteArray(300000, 'x') + "\n";
+    addUpdate(kUpdate, program);
+    site.addFile(QStringLiteral("pub/marblewing/readme.txt"), "not an update\n");
+
+    TUPDateMwDlg dialog(nullptr);
+    EXPECT_EQ(SelectedSite(dialog.FtpSite), site.siteEntry(QStringLiteral("/pub/marblewing")));
+    struct Shown {
+        qint64 count;
+        QString line;
+        int bar;
+        int logHeight;
+    };
+    std::vector<Shown> shown;
+    const auto progress = dialog.FTP->OnProgress;
+    dialog.FTP->OnProgress = [&](qint64 count, bool &abort) {
+        progress(count, abort);
+        if (dialog.ExpectedSize > 0)
+            shown.push_back({count, dialog.Panel1->text(), dialog.ProgressBar->value(),
+                             dialog.display->height()});
+    };
+    QStringList listingLog;
+    {
+        ModalScript script(
+            {pressOk(dialog),
+             {"the selection dialog", [] { return topModal<TUPDdirectoryDlg>() != nullptr; },
+              [&] {
+                  listingLog = logLines(dialog);
+                  TUPDdirectoryDlg *selection = topModal<TUPDdirectoryDlg>();
+                  ASSERT_EQ(selection->ListBox1->count(), 1);
+                  QTest::mouseClick(
+                      selection->ListBox1->viewport(), Qt::LeftButton, {},
+                      selection->ListBox1->visualItemRect(selection->ListBox1->item(0)).center());
+                  press(selection->OkBtn);
+              }}});
+        EXPECT_EQ(dialog.exec(), 1);
+    }
+    drainQuitRequest();
+
+    ASSERT_GE(listingLog.size(), 3);
+    EXPECT_EQ(listingLog.first(), u"Connecting...");
+    EXPECT_EQ(listingLog.mid(listingLog.size() - 2), QStringList({QString(), u"OK..."_qs}));
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_TRUE(waitUntil([&] { return QFile::exists(marker); })) << "the update did not run";
+    EXPECT_EQ(beeps, (std::vector<quint16>{MB_OK, MB_OK}));
+
+    ASSERT_GE(shown.size(), 2u);
+    for (const Shown &s : shown) {
+        EXPECT_EQ(s.line, QStringLiteral("%1 of %2 bytes").arg(s.count).arg(program.size()));
+        EXPECT_EQ(s.bar, static_cast<int>(s.count * 100 / program.size()));
+        EXPECT_EQ(s.logHeight, 89);
+    }
+    EXPECT_EQ(shown.back().count, program.size());
+    EXPECT_EQ(dialog.ProgressBar->value(), 100);
+
+    const QStringList log = logLines(dialog);
+    EXPECT_EQ(log.first(), u"Connecting...");
+    EXPECT_EQ(log.last(), u"OK...");
+    EXPECT_TRUE(log.filter(QStringLiteral("RETR ") + signatureFileName(kUpdate)).size() == 1);
+    EXPECT_TRUE(QFileInfo(localUpdate(kUpdate)).isExecutable());
+    EXPECT_FALSE(LocalFiles::fileExists(signatureFileName(localUpdate(kUpdate))));
+}
+
+// After a download that must not be started: one clear line, nothing started, no quit, and
+// one press of Close ends the dialog.
+struct Refusal {
+    const char *name;
+    std::function<void(ProgramTest &, const QString &marker)> publish;
+    std::function<QString()> line; // what the last log line holds
+    bool updateKept;
+};
+
+class RefusalTest : public ProgramTest, public ::testing::WithParamInterface<Refusal> {};
+
+TEST_P(RefusalTest, ShowsWhyStartsNothingAndCloseEnds) {
+    const QString marker = workDir.filePath(QStringLiteral("ran"));
+    GetParam().publish(*this, marker);
+    TUPDateMwDlg dialog(nullptr);
+    ModalScript script(
+        {pressOk(dialog), choose(kUpdate), logShows(dialog, GetParam().line(), [&] {
+             EXPECT_EQ(dialog.CancelBtn->text(), u"Close");
+             EXPECT_FALSE(dialog.OkBtn->isEnabled());
+             EXPECT_EQ(LocalFiles::fileExists(localUpdate(kUpdate)), GetParam().updateKept);
+             EXPECT_FALSE(LocalFiles::fileExists(signatureFileName(localUpdate(kUpdate))));
+             press(dialog.CancelBtn);
+         })});
+    EXPECT_EQ(dialog.exec(), 2);
+    EXPECT_FALSE(QFile::exists(marker));
+}
+
+const Refusal kRefusals[] = {
+    {"Tampered",
+     [](ProgramTest &t, const QString &marker) {
+         const QString path = t.addUpdate(kUpdate, t.markerScript(marker));
+         QFile file(path);
+         ASSERT_TRUE(file.open(QIODevice::Append));
+         file.write("echo tampered\n");
+     },
+     [] { return QStringLiteral("does not match its signature"); }, false},
+    {"SignedByAnotherKey",
+     [](ProgramTest &t, const QString &marker) {
+         const QString path = t.addUpdate(kUpdate, t.markerScript(marker), false);
+         SigningKey other;
+         ASSERT_TRUE(other.sign(path));
+     },
+     [] { return QStringLiteral("Signature check failed"); }, false},
+    {"NoSignatureOnTheSite",
+     [](ProgramTest &t, const QString &marker) {
+         t.addUpdate(kUpdate, t.markerScript(marker), false);
+     },
+     [] { return missingSignatureMessage(kUpdate); }, false},
+    {"VerifiedButNotAProgram",
+     [](ProgramTest &t, const QString &) { t.addUpdate(kUpdate, "plain text, no program\n"); },
+     [] { return QStringLiteral("Cannot start ") + *updateFilePath(kUpdate); }, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Refusals, RefusalTest, ::testing::ValuesIn(kRefusals),
+                         [](const auto &testCase) { return std::string(testCase.param.name); });
+
+// A download that cannot begin, or a request that failed: one line; Cancel is pressed twice
+// (the first press marks the session cancelled).
+struct Stop {
+    const char *name;
+    std::function<void(ProgramTest &, TUPDateMwDlg &)> arrange;
+    QString choice; // the update chosen in the selection dialog; none when empty
+    std::function<QString()> line;
+};
+
+class StopTest : public ProgramTest, public ::testing::WithParamInterface<Stop> {};
+
+TEST_P(StopTest, ShowsOneLineAndCancelTakesTwoPresses) {
+    TUPDateMwDlg dialog(nullptr);
+    GetParam().arrange(*this, dialog);
+    std::vector<Step> steps{pressOk(dialog)};
+    if (!GetParam().choice.isEmpty())
+        steps.push_back(choose(GetParam().choice));
+    steps.push_back(logShows(dialog, GetParam().line(), [&] {
+        EXPECT_EQ(dialog.CancelBtn->text(), u"Cancel");
+        EXPECT_FALSE(dialog.OkBtn->isEnabled());
+        beeps.clear();
+        press(dialog.CancelBtn);
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(dialog.CancelBtn->text(), u"Close");
+        EXPECT_EQ(logLines(dialog).mid(logLines(dialog).size() - 2),
+                  QStringList({QString(), u"User cancelled session!"_qs}));
+        EXPECT_EQ(beeps, std::vector<quint16>{MB_ICONHAND});
+        press(dialog.CancelBtn);
+    }));
+    ModalScript script(std::move(steps));
+    EXPECT_EQ(dialog.exec(), 2);
+    EXPECT_FALSE(LocalFiles::fileExists(kListingFileName));
+}
+
+const Stop kStops[] = {
+    {"ServerError",
+     [](ProgramTest &t, TUPDateMwDlg &d) {
+         d.FtpSite->setItemText(0, t.site.siteEntry(QStringLiteral("/pub/missing")));
+     },
+     QString(),
+     [] {
+         return QStringLiteral("Error = 550 (");
+     }},
+    {"UpdatesDirectoryCannotBeMade",
+     [](ProgramTest &t, TUPDateMwDlg &) {
+         t.addUpdate(QStringLiteral("odd.exe"), "x");
+         QFile blocker(updatesDirectory());
+         ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+     },
+     QStringLiteral("odd.exe"),
+     [] {
+         return QStringLiteral("Cannot create the updates directory");
+     }},
+    {"NotAPlainFileName",
+     [](ProgramTest &t, TUPDateMwDlg &) { t.addUpdate(QStringLiteral("odd\\name.exe"), "x"); },
+     QStringLiteral("odd\\name.exe"),
+     [] {
+         return refusedNameMessage(QStringLiteral("odd\\name.exe"));
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Stops, StopTest, ::testing::ValuesIn(kStops),
+                         [](const auto &testCase) { return std::string(testCase.param.name); });
+
+TEST_F(ProgramTest, NothingChosenShowsTheStartViewAndCancelEndsAtOnce) {
+    addUpdate(kUpdate, "x");
+    TUPDateMwDlg dialog(nullptr);
+    ModalScript script({pressOk(dialog), choose(QString()), dialogShown(dialog, [&] {
+                            EXPECT_TRUE(dialog.MsgTxt->isVisible());
+                            EXPECT_TRUE(dialog.display->toPlainText().isEmpty());
+                            EXPECT_EQ(dialog.display->height(), 113);
+                            EXPECT_TRUE(dialog.OkBtn->isEnabled());
+                            EXPECT_FALSE(dialog.FtpSite->isEnabled());
+                            EXPECT_FALSE(dialog.EditBtn->isEnabled());
+                            press(dialog.CancelBtn);
+                        })});
+    EXPECT_EQ(dialog.exec(), 2);
+    EXPECT_EQ(beeps, std::vector<quint16>{MB_OK});
+    EXPECT_FALSE(LocalFiles::directoryExists(updatesDirectory()));
+}
+
+// Before Ok: Cancel (or Esc, which presses it) marks the session cancelled and then closes;
+// the close box ends the dialog at once.
+struct ReadyExit {
+    const char *name;
+    std::function<void(TUPDateMwDlg &)> press;
+    int pressesToEnd;
+};
+
+class ReadyExitTest : public ProgramTest, public ::testing::WithParamInterface<ReadyExit> {};
+
+TEST_P(ReadyExitTest, EndsWithModalResult2) {
+    TUPDateMwDlg dialog(nullptr);
+    std::vector<Step> steps;
+    if (GetParam().pressesToEnd == 2)
+        steps.push_back(dialogShown(dialog, [&] {
+            GetParam().press(dialog);
+            EXPECT_TRUE(dialog.isVisible());
+            EXPECT_EQ(dialog.CancelBtn->text(), u"Close");
+            EXPECT_TRUE(dialog.MsgTxt->isVisible());
+            EXPECT_TRUE(dialog.OkBtn->isEnabled());
+            EXPECT_EQ(logLines(dialog), QStringList({QString(), u"User cancelled session!"_qs}));
+            EXPECT_EQ(beeps, std::vector<quint16>{MB_ICONHAND});
+        }));
+    steps.push_back(dialogShown(dialog, [&] { GetParam().press(dialog); }));
+    ModalScript script(std::move(steps));
+    EXPECT_EQ(dialog.exec(), 2);
+    EXPECT_EQ(beeps.size(), GetParam().pressesToEnd == 2 ? 1u : 0u);
+}
+
+const ReadyExit kReadyExits[] = {
+    {"CancelButton", [](TUPDateMwDlg &d) { press(d.CancelBtn); }, 2},
+    {"Esc", [](TUPDateMwDlg &d) { QTest::keyClick(&d, Qt::Key_Escape); }, 2},
+    {"CloseBox", [](TUPDateMwDlg &d) { d.close(); }, 1},
+};
+
+INSTANTIATE_TEST_SUITE_P(ReadyExits, ReadyExitTest, ::testing::ValuesIn(kReadyExits),
+                         [](const auto &testCase) { return std::string(testCase.param.name); });
+
+// After an edit accepted with Ok no site is selected, so the next fetch has no host: the
+// component refuses to start and the standard error box says why.
+TEST_F(ProgramTest, SiteEditLeavesNothingSelected) {
+    TUPDateMwDlg dialog(nullptr);
+    const QString entry = SelectedSite(dialog.FtpSite);
+    QString errorText;
+    ModalScript script({dialogShown(dialog, [&] { press(dialog.EditBtn); }),
+                        {"the site editor", [] { return topModal<TUPDeditDlg>() != nullptr; },
+                         [] {
+                             press(topModal<TUPDeditDlg>()->OkBtn);
+                         }},
+                        dialogShown(dialog,
+                                    [&] {
+                                        EXPECT_EQ(dialog.FtpSite->count(), 1);
+                                        EXPECT_EQ(dialog.FtpSite->itemText(0), entry);
+                                        EXPECT_EQ(dialog.FtpSite->currentIndex(), -1);
+                                        EXPECT_EQ(SelectedSite(dialog.FtpSite), QString());
+                                        press(dialog.OkBtn);
+                                    }),
+                        {"the error box", [] { return topModal<QMessageBox>() != nullptr; },
+                         [&] {
+                             errorText = topModal<QMessageBox>()->text();
+                             topModal<QMessageBox>()->done(QMessageBox::Ok);
+                         }},
+                        dialogShown(dialog, [&] {
+                            EXPECT_TRUE(dialog.FTP->HostName.isEmpty());
+                            press(dialog.CancelBtn);
+                            press(dialog.CancelBtn);
+                        })});
+    EXPECT_EQ(dialog.exec(), 2);
+    EXPECT_EQ(errorText, u"DNS lookup: invalid host name.");
+}
+
+} // namespace

@@ -1,0 +1,140 @@
+// The update selection step: the listing file's updates as rows in file order, nothing
+// selected, Ok only while a row is selected, and what each way of leaving gives back.
+
+#include "ProgramTestSupport.h"
+
+#include "ListingParser.h"
+#include "LocalFiles.h"
+#include "UPDateDlg.h"
+#include "UPDdirDlg.h"
+
+#include <QFile>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+using standalone::TUPDateMwDlg;
+using standalone::TUPDdirectoryDlg;
+
+namespace {
+
+const QByteArray kListing = "-rw-r--r--   1 ftp ftp   1234567 Jan 01 12:00 UPDATE.EXE\r\n"
+                            "-rw-r--r--   1 ftp ftp       100 Jan 01 12:00 readme.txt\r\n"
+                            "-rw-r--r--   1 ftp ftp    123456 Jan 01 12:00 upd.exe\n"
+                            "-rw-r--r--   1 ftp ftp        42 Jan 01 12:00 alpha.exe\r";
+
+const QStringList kRows = {
+    QStringLiteral("UPDATE.EXE   1234567"),
+    QStringLiteral("upd.exe       123456"),
+    QStringLiteral("alpha.exe         42"),
+};
+
+void clickRow(QListWidget *list, int row) {
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualItemRect(list->item(row)).center());
+}
+
+struct Leaving {
+    const char *name;
+    std::function<void(TUPDdirectoryDlg *)> act;
+    QString expected;
+};
+
+class SelectionTest : public ProgramTest, public ::testing::WithParamInterface<Leaving> {};
+
+TEST_P(SelectionTest, ShowsRowsInFileOrderAndGivesBackTheChoice) {
+    QFile listing(kListingFileName);
+    ASSERT_TRUE(listing.open(QIODevice::WriteOnly));
+    listing.write(kListing);
+    listing.close();
+
+    TUPDateMwDlg owner(nullptr);
+    owner.FTP->HostName = QStringLiteral("srv");
+    owner.FTP->HostDirName = QStringLiteral("/pub/marblewing");
+    ModalScript script({{"the selection dialog", [] { return topModal<TUPDdirectoryDlg>(); },
+                         [] {
+                             TUPDdirectoryDlg *dialog = topModal<TUPDdirectoryDlg>();
+                             QStringList rows;
+                             for (int i = 0; i < dialog->ListBox1->count(); ++i)
+                                 rows << dialog->ListBox1->item(i)->text();
+                             EXPECT_EQ(rows, kRows);
+                             EXPECT_TRUE(dialog->ListBox1->selectedItems().isEmpty());
+                             EXPECT_FALSE(dialog->OkBtn->isEnabled());
+                             EXPECT_EQ(dialog->windowTitle(), u"srv/pub/marblewing");
+                             EXPECT_FALSE(LocalFiles::fileExists(kListingFileName));
+                             const QRect panel = dialog->Panel1->geometry();
+                             dialog->resize(dialog->width() + 80, dialog->height() + 60);
+                             EXPECT_EQ(dialog->Panel1->geometry(), panel);
+                             GetParam().act(dialog);
+                         }}});
+    EXPECT_EQ(owner.ChooseUpdate(), GetParam().expected);
+    EXPECT_FALSE(LocalFiles::fileExists(kListingFileName));
+}
+
+const Leaving kLeavings[] = {
+    {"OkAfterClick",
+     [](TUPDdirectoryDlg *d) {
+         clickRow(d->ListBox1, 1);
+         EXPECT_TRUE(d->OkBtn->isEnabled());
+         QTest::mouseClick(d->OkBtn, Qt::LeftButton);
+     },
+     kRows[1]},
+    {"EnterAfterArrowKey",
+     [](TUPDdirectoryDlg *d) {
+         clickRow(d->ListBox1, 2);
+         QTest::keyClick(d->ListBox1, Qt::Key_Up);
+         EXPECT_TRUE(d->OkBtn->isEnabled());
+         QTest::keyClick(d->ListBox1, Qt::Key_Return);
+     },
+     kRows[1]},
+    {"DoubleClickOnlySelects",
+     [](TUPDdirectoryDlg *d) {
+         const QPoint at = d->ListBox1->visualItemRect(d->ListBox1->item(0)).center();
+         QTest::mouseDClick(d->ListBox1->viewport(), Qt::LeftButton, {}, at);
+         EXPECT_EQ(topModal<TUPDdirectoryDlg>(), d);
+         EXPECT_TRUE(d->OkBtn->isEnabled());
+         QTest::mouseClick(d->OkBtn, Qt::LeftButton);
+     },
+     kRows[0]},
+    {"CancelWithRowSelected",
+     [](TUPDdirectoryDlg *d) {
+         clickRow(d->ListBox1, 0);
+         QTest::mouseClick(d->CancelBtn, Qt::LeftButton);
+     },
+     QString()},
+    {"CloseBoxWithRowSelected",
+     [](TUPDdirectoryDlg *d) {
+         clickRow(d->ListBox1, 0);
+         d->close();
+     },
+     QString()},
+    {"EscDoesNothing",
+     [](TUPDdirectoryDlg *d) {
+         clickRow(d->ListBox1, 0);
+         QTest::keyClick(d, Qt::Key_Escape);
+         EXPECT_EQ(topModal<TUPDdirectoryDlg>(), d);
+         EXPECT_TRUE(d->isVisible());
+         QTest::mouseClick(d->CancelBtn, Qt::LeftButton);
+     },
+     QString()},
+};
+
+INSTANTIATE_TEST_SUITE_P(Leavings, SelectionTest, ::testing::ValuesIn(kLeavings),
+                         [](const auto &testCase) { return std::string(testCase.param.name); });
+
+TEST_F(ProgramTest, NoListingFileShowsNoSelectionDialog) {
+    TUPDateMwDlg owner(nullptr);
+    bool shown = false;
+    QTimer guard;
+    QObject::connect(&guard, &QTimer::timeout, [&] {
+        if (topModal<TUPDdirectoryDlg>()) {
+            shown = true;
+            closeAllDialogs();
+        }
+    });
+    guard.start(20);
+    EXPECT_EQ(owner.ChooseUpdate(), QString());
+    EXPECT_FALSE(shown);
+}
+
+} // namespace
