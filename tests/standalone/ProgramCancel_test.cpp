@@ -1,0 +1,128 @@
+// Cancel while a transfer runs: the transfer is aborted at its next progress event, and how
+// the request then ends depends on the server's reply. A scripted server gives each reply
+// on demand.
+
+#include "ProgramTestSupport.h"
+
+#include "ListingParser.h"
+#include "LocalFiles.h"
+#include "ScriptedFtpServer.h"
+#include "UPDateDlg.h"
+#include "UPDdirDlg.h"
+#include "UPDutil.h"
+#include "UpdatePaths.h"
+#include "UpdateSignature.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+using standalone::TUPDateMwDlg;
+using standalone::TUPDdirectoryDlg;
+
+namespace {
+
+using DataAction = ScriptedFtpServer::DataAction;
+
+const QString kUpdate = QStringLiteral("sample.exe");
+constexpr int kListedSize = 1000;
+
+struct CancelCase {
+    const char *name;
+    bool duringListing;     // else during the update's download
+    DataAction dataAction;  // of the cancelled transfer
+    int payloadBytes;       // of the update sent before the server waits or closes
+    const char *finalReply; // the server's reply once the transfer has ended
+    bool cancelAfterShown;  // Cancel after the progress event was shown, else before it
+    bool partialDeleted;    // "Deleting sample.exe..." and the file gone
+};
+
+class CancelTest : public ProgramTest, public ::testing::WithParamInterface<CancelCase> {};
+
+TEST_P(CancelTest, AbortsTheTransferAndCloseEnds) {
+    const CancelCase &c = GetParam();
+    ScriptedFtpServer server;
+    server.payload = QStringLiteral("-rw-r--r--   1 ftp ftp %1 Jan 01 12:00 %2\r\n")
+                         .arg(kListedSize)
+                         .arg(kUpdate)
+                         .toLatin1();
+    if (c.duringListing) {
+        server.dataAction = c.dataAction;
+        server.finalReply = c.finalReply;
+    }
+
+    TUPDateMwDlg dialog(nullptr);
+    dialog.FtpSite->setItemText(0, server.hostName() + QStringLiteral("/pub/marblewing"));
+    bool cancelled = false;
+    const auto cancel = [&] {
+        cancelled = true;
+        QTest::mouseClick(dialog.CancelBtn, Qt::LeftButton);
+    };
+    const auto progress = dialog.FTP->OnProgress;
+    dialog.FTP->OnProgress = [&](qint64 count, bool &abort) {
+        const bool target = !cancelled && c.duringListing == (dialog.ExpectedSize <= 0);
+        if (target && !c.cancelAfterShown)
+            cancel();
+        progress(count, abort);
+        if (target && c.cancelAfterShown)
+            cancel();
+    };
+    bool selectionShown = false;
+    ModalScript script(
+        {{"the dialog", [&] { return topModal<TUPDateMwDlg>() == &dialog; },
+          [&] {
+              QTest::mouseClick(dialog.OkBtn, Qt::LeftButton);
+          }},
+         {"the selection dialog or the cancelled listing's end",
+          [&] { return topModal<TUPDdirectoryDlg>() || (cancelled && !dialog.FTP->Busy()); },
+          [&] {
+              TUPDdirectoryDlg *selection = topModal<TUPDdirectoryDlg>();
+              if (!selection)
+                  return;
+              selectionShown = true;
+              server.dataAction = c.dataAction;
+              server.payload = QByteArray(c.payloadBytes, 'u');
+              server.finalReply = c.finalReply;
+              QListWidget *list = selection->ListBox1;
+              QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                                list->visualItemRect(list->item(0)).center());
+              QTest::mouseClick(selection->OkBtn, Qt::LeftButton);
+          }},
+         {"the cancelled request's end", [&] { return cancelled && !dialog.FTP->Busy(); },
+          [&] {
+              EXPECT_EQ(dialog.CancelBtn->text(), u"Close");
+              const QStringList log = logLines(dialog);
+              EXPECT_EQ(log.contains(QStringLiteral("User cancelled session!")), true);
+              EXPECT_EQ(log.contains(QStringLiteral("Deleting sample.exe...")), c.partialDeleted);
+              // No trace and no error line once cancelled.
+              EXPECT_TRUE(log.filter(QStringLiteral("Error =")).isEmpty());
+              QTest::mouseClick(dialog.CancelBtn, Qt::LeftButton);
+          }}});
+    EXPECT_EQ(dialog.exec(), 2);
+
+    EXPECT_EQ(selectionShown, !c.duringListing);
+    EXPECT_FALSE(LocalFiles::fileExists(kListingFileName));
+    if (!c.duringListing) {
+        EXPECT_EQ(LocalFiles::fileExists(localUpdate(kUpdate)), !c.partialDeleted);
+    }
+    EXPECT_TRUE(server.commands().filter(signatureFileName(kUpdate)).isEmpty());
+    EXPECT_TRUE(std::find(beeps.begin(), beeps.end(), MB_ICONHAND) != beeps.end());
+}
+
+const CancelCase kCancelCases[] = {
+    {"DuringListing", true, DataAction::Stall, 0, "226 Transfer complete.\r\n", false, false},
+    {"FewerBytesCountedServerSucceeds", false, DataAction::Stall, 300, "226 Transfer complete.\r\n",
+     false, true},
+    {"WholeSizeCountedServerSucceeds", false, DataAction::Send, kListedSize,
+     "226 Transfer complete.\r\n", true, false},
+    {"ServerReportsTheAbort", false, DataAction::Stall, 300,
+     "426 Connection closed; transfer aborted.\r\n", false, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(CancelCases, CancelTest, ::testing::ValuesIn(kCancelCases),
+                         [](const auto &testCase) { return std::string(testCase.param.name); });
+
+} // namespace
