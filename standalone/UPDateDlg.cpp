@@ -37,12 +37,16 @@ constexpr int kLogWidth = 297;
 constexpr int kLogHeight = 113;
 constexpr int kLogHeightWithBar = 89;
 
-const char *const kIntroduction = "This utility will download and start the install \n"
-                                  "process for Marblewing updates. Downloaded \n"
-                                  "files will be placed in 'updates'--a subdirectory of \n"
-                                  "the MW home dir. If this directory doesn't exist it will \n"
-                                  "be created. Click the Ok button to retrieve a list of \n"
-                                  "distribution files that are available.";
+// The introduction's lines; each but the last ends with a space, so that they flow into one
+// paragraph that wraps at the box's width in whatever face the desktop gives.
+const char *const kIntroduction[] = {
+    "This utility will download and start the install ",
+    "process for Marblewing updates. Downloaded ",
+    "files will be placed in 'updates'--a subdirectory of ",
+    "the MW home dir. If this directory doesn't exist it will ",
+    "be created. Click the Ok button to retrieve a list of ",
+    "distribution files that are available.",
+};
 
 } // namespace
 
@@ -98,7 +102,11 @@ TUPDateMwDlg::TUPDateMwDlg(QWidget *owner)
     MsgTxt = new QLabel(this);
     MsgTxt->setGeometry(24, 80, 313, 121);
     MsgTxt->setTextFormat(Qt::PlainText);
-    MsgTxt->setText(QString::fromLatin1(kIntroduction));
+    QString introduction;
+    for (const char *line : kIntroduction)
+        introduction += QString::fromLatin1(line);
+    MsgTxt->setText(introduction);
+    MsgTxt->setWordWrap(true);
     MsgTxt->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     MsgTxt->setFont(largeFont);
     MsgTxt->setAutoFillBackground(true); // covers the log that lies below it
