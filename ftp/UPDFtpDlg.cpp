@@ -19,26 +19,8 @@
 
 #include <algorithm>
 
-namespace {
-
-QFont sansFont(int pixelSize) {
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(pixelSize);
-    return font;
-}
-
-void makeTextBlack(QWidget *widget) {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, Qt::black);
-    widget->setPalette(palette);
-}
-
-} // namespace
-
 TUPDftpDlg::TUPDftpDlg(QWidget *owner)
-    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                         Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
+    : ModalForm(owner) {
     setWindowTitle(QStringLiteral("Marblewing FTP"));
     setFont(sansFont(11));
     setFixedSize(341, 161);
@@ -48,11 +30,10 @@ TUPDftpDlg::TUPDftpDlg(QWidget *owner)
     Label1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Label1->setTextFormat(Qt::PlainText);
     Label1->setFont(sansFont(13));
-    makeTextBlack(Label1);
+    setTextColour(Label1, Qt::black);
 
-    CancelBtn = new QPushButton(QStringLiteral("Cancel"), this);
-    CancelBtn->setGeometry(257, 131, 75, 25);
-    CancelBtn->setAutoDefault(false);
+    CancelBtn = makeButton(this, QStringLiteral("Cancel"), QRect(257, 131, 75, 25));
+    setCancelButton(CancelBtn); // Esc runs the cancel steps; the close box does not
     connect(CancelBtn, &QPushButton::clicked, this,
             [this] { runGuarded(this, [this] { CancelBtnClick(); }); });
 
@@ -256,22 +237,6 @@ void TUPDftpDlg::CancelBtnClick() {
     PlayBeep(MB_ICONHAND);
     QThread::msleep(1000);
     done(kCancelled);
-}
-
-void TUPDftpDlg::keyPressEvent(QKeyEvent *event) {
-    // Esc is the Cancel button, with its abort and log lines.
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        CancelBtn->click();
-        return;
-    }
-    QDialog::keyPressEvent(event);
-}
-
-void TUPDftpDlg::closeEvent(QCloseEvent *event) {
-    // The close box ends the run with 2 without the cancel steps; freeing the dialog ends
-    // the request.
-    done(kCancelled);
-    event->accept();
 }
 
 bool FetchListing(QWidget *owner, const QString &siteEntry, QStringList &target) {

@@ -5,7 +5,7 @@
 
 #include "TFtpClient.h"
 
-#include <QDialog>
+#include "FormKit.h"
 #include <QStringList>
 
 class QFrame;
@@ -14,12 +14,12 @@ class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 
-class TUPDftpDlg : public QDialog {
+class TUPDftpDlg : public ModalForm {
     Q_OBJECT
 public:
     // Modal results of a run.
-    static constexpr int kSucceeded = 1;
-    static constexpr int kCancelled = 2;
+    static constexpr int kSucceeded = mrOk;
+    static constexpr int kCancelled = mrCancel;
     static constexpr int kNoDirectory = 3;
 
     explicit TUPDftpDlg(QWidget *owner);
@@ -52,10 +52,6 @@ public:
     double ExpectedSize = 0;
     double LastCount = 0;
     QString DirectoryProblem;
-
-protected:
-    void keyPressEvent(QKeyEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
 
 private:
     // Where a download run stands: the update itself, then its signature.

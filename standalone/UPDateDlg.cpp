@@ -1,7 +1,7 @@
 #include "UPDateDlg.h"
 
 #include "ErrorBox.h"
-#include "FormParts.h"
+#include "FormKit.h"
 #include "ListingParser.h"
 #include "LocalFiles.h"
 #include "Settings.h"
@@ -51,12 +51,11 @@ const char *const kIntroduction[] = {
 } // namespace
 
 TUPDateMwDlg::TUPDateMwDlg(QWidget *owner)
-    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                         Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
+    : ModalForm(owner) {
     setWindowTitle(QStringLiteral("Marblewing Update Express"));
-    setFont(pixelFont(font(), 11));
+    setFont(sansFont(11));
     setFixedSize(361, 258);
-    const QFont largeFont = pixelFont(font(), 13);
+    const QFont largeFont = sansFont(13);
 
     // Created in the form's order: where two controls overlap, the later one lies on top.
     Bevel1 = new QFrame(this);
@@ -81,6 +80,7 @@ TUPDateMwDlg::TUPDateMwDlg(QWidget *owner)
     Label1->setBuddy(FtpSite);
 
     CancelBtn = makeButton(this, QStringLiteral("Cancel"), QRect(272, 224, 75, 25));
+    setCancelButton(CancelBtn); // Esc presses it; the close box ends the dialog at once
     connect(CancelBtn, &QPushButton::clicked, this, [this] { CancelBtnClick(); });
 
     OkBtn = makeButton(this, QStringLiteral("Ok"), QRect(184, 224, 75, 25));
@@ -397,21 +397,6 @@ void TUPDateMwDlg::CancelBtnClick() {
 
 void TUPDateMwDlg::EditBtnClick() {
     runGuarded(this, [this] { EditSiteList(this, FtpSite, SiteSelectionAfterEdit::None); });
-}
-
-void TUPDateMwDlg::keyPressEvent(QKeyEvent *event) {
-    // Cancel is the cancel button: Esc presses it.
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        CancelBtn->click();
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
-}
-
-// The close box: modal result 2 at once, without the cancel steps.
-void TUPDateMwDlg::reject() {
-    done(mrCancel);
 }
 
 } // namespace standalone

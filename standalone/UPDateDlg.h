@@ -6,7 +6,7 @@
 
 #include "TFtpClient.h"
 
-#include <QDialog>
+#include "FormKit.h"
 
 class QComboBox;
 class QFrame;
@@ -17,7 +17,7 @@ class QPushButton;
 
 namespace standalone {
 
-class TUPDateMwDlg : public QDialog {
+class TUPDateMwDlg : public ModalForm {
     Q_OBJECT
 public:
     explicit TUPDateMwDlg(QWidget *owner);
@@ -58,10 +58,6 @@ public:
     // Shows the updates of the listing file in the selection dialog; the chosen listing row,
     // or nothing when none was chosen or there is no listing file.
     QString ChooseUpdate();
-
-protected:
-    void keyPressEvent(QKeyEvent *event) override;
-    void reject() override;
 
 private:
     // What the component's current (or last) request fetches.

@@ -1,13 +1,12 @@
 #include "UPDdirDlg.h"
 
-#include "FormParts.h"
+#include "FormKit.h"
 #include "ListingParser.h"
 #include "LocalFiles.h"
 #include "TFtpClient.h"
 #include "UPDateDlg.h"
 #include "UPDutil.h"
 
-#include <QFontDatabase>
 #include <QFrame>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -20,11 +19,9 @@
 namespace standalone {
 
 TUPDdirectoryDlg::TUPDdirectoryDlg(QWidget *owner)
-    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                         Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
-                         Qt::WindowCloseButtonHint) {
+    : ModalForm(owner, dialogBorderFlags() | Qt::WindowMinMaxButtonsHint) {
     setWindowTitle(QStringLiteral("Marblewing Updates"));
-    setFont(pixelFont(font(), 11));
+    setFont(sansFont(11));
     // The form's outer size is 338 x 270; this is its client area inside a standard frame.
     // The dialog may be resized; the controls keep their places and sizes.
     resize(330, 243);
@@ -42,7 +39,7 @@ TUPDdirectoryDlg::TUPDdirectoryDlg(QWidget *owner)
     panelLayout->setContentsMargins(1, 1, 1, 1);
     panelLayout->setSpacing(0);
 
-    const QFont captionFont = pixelFont(font(), 13);
+    const QFont captionFont = sansFont(13);
     HeaderControl1 = new QHeaderView(Qt::Horizontal, Panel1);
     auto *sections = new QStandardItemModel(0, 2, HeaderControl1);
     sections->setHorizontalHeaderLabels({QStringLiteral("Name"), QStringLiteral("Size")});
@@ -59,7 +56,7 @@ TUPDdirectoryDlg::TUPDdirectoryDlg(QWidget *owner)
 
     ListBox1 = new QListWidget(Panel1);
     ListBox1->setFrameShape(QFrame::NoFrame);
-    ListBox1->setFont(pixelFont(QFontDatabase::systemFont(QFontDatabase::FixedFont), 13));
+    ListBox1->setFont(fixedPitchFont(13));
     ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
     ListBox1->setSortingEnabled(false);
     ListBox1->setUniformItemSizes(true);
@@ -94,20 +91,6 @@ void TUPDdirectoryDlg::ListBox1Click() {
 QString TUPDdirectoryDlg::SelectedRow() const {
     const QList<QListWidgetItem *> selected = ListBox1->selectedItems();
     return selected.isEmpty() ? QString() : selected.first()->text();
-}
-
-void TUPDdirectoryDlg::keyPressEvent(QKeyEvent *event) {
-    // Cancel is not this dialog's cancel button: Esc does nothing here.
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
-}
-
-// The close box.
-void TUPDdirectoryDlg::reject() {
-    done(mrCancel);
 }
 
 QString TUPDateMwDlg::ChooseUpdate() {

@@ -3,7 +3,7 @@
 // The program's update selection dialog: the updates of a site's listing, one listing row
 // each, of which the user picks the one to download.
 
-#include <QDialog>
+#include "FormKit.h"
 
 class QFrame;
 class QHeaderView;
@@ -13,7 +13,7 @@ class QPushButton;
 
 namespace standalone {
 
-class TUPDdirectoryDlg : public QDialog {
+class TUPDdirectoryDlg : public ModalForm {
     Q_OBJECT
 public:
     explicit TUPDdirectoryDlg(QWidget *owner);
@@ -30,10 +30,6 @@ public:
     void ListBox1Click();
     // The selected row's text, empty when none is selected.
     QString SelectedRow() const;
-
-protected:
-    void keyPressEvent(QKeyEvent *event) override;
-    void reject() override;
 };
 
 } // namespace standalone

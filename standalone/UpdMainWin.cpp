@@ -1,6 +1,6 @@
 #include "UpdMainWin.h"
 
-#include "FormParts.h"
+#include "FormKit.h"
 #include "UPDateDlg.h"
 #include "UPDutil.h"
 
@@ -15,7 +15,7 @@ TUpdMain::TUpdMain(QWidget *parent)
     setWindowTitle(QStringLiteral("UpdMain"));
     // Never shown, so these stay its bounds: the dialog is centred over this rectangle.
     setGeometry(290, 218, 435, 300);
-    setFont(pixelFont(font(), 11));
+    setFont(sansFont(11));
 
     Timer1 = new QTimer(this);
     Timer1->setInterval(100);

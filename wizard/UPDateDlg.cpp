@@ -30,24 +30,6 @@ namespace {
 
 constexpr int kRowHeight = 16;
 
-QFont faceFont(const QString &family, QFont::StyleHint hint, int pixelSize) {
-    QFont font(family);
-    font.setStyleHint(hint);
-    font.setPixelSize(pixelSize);
-    return font;
-}
-
-QFont sansFont(int pixelSize) {
-    return faceFont(QStringLiteral("MS Sans Serif"), QFont::SansSerif, pixelSize);
-}
-
-void setTextColour(QWidget *widget, const QColor &colour) {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    palette.setColor(QPalette::Text, colour);
-    widget->setPalette(palette);
-}
-
 QLabel *makeLabel(QWidget *parent, const QString &text, const QRect &placement, int pixelSize) {
     auto *label = new QLabel(text, parent);
     label->setGeometry(placement);
@@ -56,13 +38,6 @@ QLabel *makeLabel(QWidget *parent, const QString &text, const QRect &placement, 
     label->setFont(sansFont(pixelSize));
     setTextColour(label, Qt::black);
     return label;
-}
-
-QPushButton *makeButton(QWidget *parent, const QString &caption, const QRect &placement) {
-    auto *button = new QPushButton(caption, parent);
-    button->setGeometry(placement);
-    button->setAutoDefault(false);
-    return button;
 }
 
 const QStringList &introductionLines() {
@@ -81,8 +56,7 @@ const QStringList &introductionLines() {
 } // namespace
 
 TUPDateMwDlg::TUPDateMwDlg(QWidget *owner)
-    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                         Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
+    : ModalForm(owner) {
     setWindowTitle(QStringLiteral(" Update Wizard"));
     setFont(sansFont(11));
     setFixedSize(457, 306);
@@ -92,6 +66,7 @@ TUPDateMwDlg::TUPDateMwDlg(QWidget *owner)
     Bevel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
 
     CancelBtn = makeButton(this, QStringLiteral("Cancel"), QRect(368, 272, 75, 25));
+    setCancelButton(CancelBtn); // Esc asks for confirmation like the button; the close box does not
     NextBtn = makeButton(this, QStringLiteral("Next"), QRect(280, 272, 75, 25));
     NextBtn->setDefault(true);
 
@@ -219,9 +194,7 @@ void TUPDateMwDlg::buildUpdateListPage(QWidget *page) {
     ListBox1->setFrameShape(QFrame::NoFrame);
     ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
     ListBox1->setUniformItemSizes(true);
-    QFont rowFont = faceFont(QStringLiteral("Courier New"), QFont::TypeWriter, 13);
-    rowFont.setFixedPitch(true);
-    ListBox1->setFont(rowFont);
+    ListBox1->setFont(fixedPitchFont(13));
     setTextColour(ListBox1, Qt::black);
     layout->addWidget(ListBox1); // fills the panel below the header
 }
@@ -351,19 +324,4 @@ bool TUPDateMwDlg::eventFilter(QObject *watched, QEvent *event) {
     if (event->type() == QEvent::ToolTip)
         return true;
     return QDialog::eventFilter(watched, event);
-}
-
-void TUPDateMwDlg::keyPressEvent(QKeyEvent *event) {
-    // Esc asks for confirmation, like the Cancel button.
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        CancelBtn->click();
-        return;
-    }
-    QDialog::keyPressEvent(event);
-}
-
-void TUPDateMwDlg::closeEvent(QCloseEvent *event) {
-    // The title bar's close ends the wizard at once, without the confirmation.
-    done(kCancelled);
-    event->accept();
 }

@@ -3,7 +3,7 @@
 // The library's update wizard: three pages that lead from the choice of an FTP site through
 // the choice of one update to the start of the downloaded setup program.
 
-#include <QDialog>
+#include "FormKit.h"
 #include <QString>
 #include <QStringList>
 
@@ -16,12 +16,12 @@ class QPushButton;
 class QStackedWidget;
 class QTextEdit;
 
-class TUPDateMwDlg : public QDialog {
+class TUPDateMwDlg : public ModalForm {
     Q_OBJECT
 public:
     // Modal results.
     static constexpr int kFinished = 1;
-    static constexpr int kCancelled = 2;
+    static constexpr int kCancelled = mrCancel;
     // Pages of Notebook1.
     enum Page { StartPage = 0, UpdateListPage = 1, UpdatePage = 2 };
 
@@ -58,8 +58,6 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
 
 private:
     void buildStartPage(QWidget *page);

@@ -7,25 +7,10 @@
 #include <QPushButton>
 #include <QRegularExpression>
 
-namespace {
-constexpr int kOk = 1;
-constexpr int kCancel = 2;
-
-QPushButton *makeButton(QWidget *parent, const QString &caption, const QRect &placement) {
-    auto *button = new QPushButton(caption, parent);
-    button->setGeometry(placement);
-    button->setAutoDefault(false);
-    return button;
-}
-} // namespace
-
 TUPDeditDlg::TUPDeditDlg(QWidget *owner)
-    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                         Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
+    : ModalForm(owner) {
     setWindowTitle(QStringLiteral("Update Sites"));
-    QFont font = this->font();
-    font.setPixelSize(11);
-    setFont(font);
+    setFont(sansFont(11));
     setFixedSize(298, 144);
 
     Memo1 = new QPlainTextEdit(this);
@@ -35,18 +20,15 @@ TUPDeditDlg::TUPDeditDlg(QWidget *owner)
 
     OkBtn = makeButton(this, QStringLiteral("Ok"), QRect(128, 112, 75, 25));
     OkBtn->setDefault(true);
-    connect(OkBtn, &QPushButton::clicked, this, [this] { done(kOk); });
+    connect(OkBtn, &QPushButton::clicked, this, [this] { done(mrOk); });
 
     Button2 = makeButton(this, QStringLiteral("Cancel"), QRect(216, 112, 75, 25));
-    connect(Button2, &QPushButton::clicked, this, [this] { done(kCancel); });
+    connect(Button2, &QPushButton::clicked, this, [this] { done(mrCancel); });
 
+    setCancelButton(Button2); // Esc
     setTabOrder(Memo1, OkBtn);
     setTabOrder(OkBtn, Button2);
     Memo1->setFocus();
-}
-
-void TUPDeditDlg::reject() {
-    done(kCancel);
 }
 
 void EditSiteList(QWidget *owner, QComboBox *ftpSite, SiteSelectionAfterEdit selection) {
@@ -59,7 +41,7 @@ void EditSiteList(QWidget *owner, QComboBox *ftpSite, SiteSelectionAfterEdit sel
         text += ftpSite->itemText(i) + u'\n';
     editor.Memo1->setPlainText(text);
 
-    if (editor.exec() != kOk)
+    if (editor.exec() != mrOk)
         return;
 
     QStringList lines =

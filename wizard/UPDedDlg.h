@@ -3,13 +3,13 @@
 // The site list editor: the whole list of update sites edited as plain text, one site per
 // line. Used by the library's wizard and by the standalone program.
 
-#include <QDialog>
+#include "FormKit.h"
 
 class QComboBox;
 class QPlainTextEdit;
 class QPushButton;
 
-class TUPDeditDlg : public QDialog {
+class TUPDeditDlg : public ModalForm {
     Q_OBJECT
 public:
     explicit TUPDeditDlg(QWidget *owner);
@@ -17,9 +17,6 @@ public:
     QPlainTextEdit *Memo1;
     QPushButton *OkBtn;
     QPushButton *Button2;
-
-    // Esc and the close box both end the editor like Cancel, with modal result 2.
-    void reject() override;
 };
 
 // What is selected after an edit accepted with Ok: the library selects the first entry,

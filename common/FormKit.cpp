@@ -1,0 +1,58 @@
+#include "FormKit.h"
+
+#include <QKeyEvent>
+#include <QPushButton>
+
+Qt::WindowFlags dialogBorderFlags() {
+    return Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+           Qt::WindowCloseButtonHint;
+}
+
+QFont faceFont(const QString &family, QFont::StyleHint hint, int pixelSize) {
+    QFont font(family);
+    font.setStyleHint(hint);
+    font.setPixelSize(pixelSize);
+    return font;
+}
+
+QFont sansFont(int pixelSize) {
+    return faceFont(QStringLiteral("MS Sans Serif"), QFont::SansSerif, pixelSize);
+}
+
+QFont fixedPitchFont(int pixelSize) {
+    QFont font = faceFont(QStringLiteral("Courier New"), QFont::TypeWriter, pixelSize);
+    font.setFixedPitch(true);
+    return font;
+}
+
+void setTextColour(QWidget *widget, const QColor &colour) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    palette.setColor(QPalette::Text, colour);
+    widget->setPalette(palette);
+}
+
+QPushButton *makeButton(QWidget *parent, const QString &caption, const QRect &placement) {
+    auto *button = new QPushButton(caption, parent);
+    button->setGeometry(placement);
+    button->setAutoDefault(false);
+    return button;
+}
+
+ModalForm::ModalForm(QWidget *owner, Qt::WindowFlags flags)
+    : QDialog(owner, flags) {}
+
+void ModalForm::keyPressEvent(QKeyEvent *event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        if (cancelButton_)
+            cancelButton_->click();
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+// Only the close box gets here: Esc is handled above.
+void ModalForm::reject() {
+    done(mrCancel);
+}
