@@ -1,4 +1,5 @@
 #include "MwError.h"
+#include "ScopedEnv.h"
 #include "UPDutil.h"
 
 #include <QDir>
@@ -85,27 +86,6 @@ const char *const kRecordArgs =
     "/bin/sh -c 'out=$1; shift; printf \"%s\\n\" \"$@\" > \"$out\"' sh ";
 const char *const kHostileArgs = " 'a b' '$HOME' '`id`' '50%' '%f' 'semi;colon' \"it's\" 'x\\y'";
 const char *const kHostileLines = "a b\n$HOME\n`id`\n50%\n%f\nsemi;colon\nit's\nx\\y\n";
-
-class ScopedEnv {
-public:
-    ScopedEnv(const char *name, const QString &value)
-        : name_(name)
-        , had_(qEnvironmentVariableIsSet(name))
-        , old_(qgetenv(name)) {
-        qputenv(name, value.toLatin1());
-    }
-    ~ScopedEnv() {
-        if (had_)
-            qputenv(name_, old_);
-        else
-            qunsetenv(name_);
-    }
-
-private:
-    const char *name_;
-    bool had_;
-    QByteArray old_;
-};
 
 // Both roots point into a temporary directory; each may or may not have its autostart folder.
 class RunOnceTest : public ::testing::Test {

@@ -1,4 +1,5 @@
 #include "MwError.h"
+#include "ScopedEnv.h"
 #include "UPDutil.h"
 
 #include <QFile>
@@ -29,31 +30,6 @@ INSTANTIATE_TEST_SUITE_P(Paths, SeparatorTest,
                                            SeparatorCase{"/tmp//", "/tmp//", "/tmp/"},
                                            SeparatorCase{"/", "/", ""},
                                            SeparatorCase{"a\\", "a\\/", "a\\"}));
-
-// Sets an environment variable for one test and puts the old value back.
-class ScopedEnv {
-public:
-    ScopedEnv(const char *name, const char *value)
-        : name_(name)
-        , had_(qEnvironmentVariableIsSet(name))
-        , old_(qgetenv(name)) {
-        if (value)
-            qputenv(name, value);
-        else
-            qunsetenv(name);
-    }
-    ~ScopedEnv() {
-        if (had_)
-            qputenv(name_, old_);
-        else
-            qunsetenv(name_);
-    }
-
-private:
-    const char *name_;
-    bool had_;
-    QByteArray old_;
-};
 
 struct TempCase {
     const char *tmpdir; // nullptr: unset

@@ -1,3 +1,4 @@
+#include "ScopedEnv.h"
 #include "UPDutil.h"
 
 #include <QCoreApplication>
@@ -128,10 +129,11 @@ TEST_F(RunProgramTest, LeavesNoZombieWhetherWaitedForOrDropped) {
 
 TEST_F(RunProgramTest, OpenInExplorerPassesThePathAsOneArgument) {
     makeScript(QStringLiteral("bin/xdg-open"));
-    const QByteArray oldPath = qgetenv("PATH");
-    qputenv("PATH", dir.filePath(QStringLiteral("bin")).toLocal8Bit() + ':' + oldPath);
-    ProcessHandle process = OpenInExplorer(QStringLiteral("/srv/my updates/$HOME;x"));
-    qputenv("PATH", oldPath);
+    ProcessHandle process = [&] {
+        const ScopedEnv path("PATH", dir.filePath(QStringLiteral("bin")) + u':' +
+                                         QString::fromLocal8Bit(qgetenv("PATH")));
+        return OpenInExplorer(QStringLiteral("/srv/my updates/$HOME;x"));
+    }();
     ASSERT_TRUE(process.isValid());
     ASSERT_TRUE(process.waitFor(10000));
     EXPECT_EQ(markerText(), "1|/srv/my updates/$HOME;x|");

@@ -1,3 +1,4 @@
+#include "ScopedEnv.h"
 #include "SigningKey.h"
 #include "UpdateSignature.h"
 
@@ -98,7 +99,7 @@ TEST_F(SignatureTest, RefusesASignatureMadeForAnotherName) {
 }
 
 TEST_F(SignatureTest, DownloadCheckKeepsOnlyAVerifiedExecutable) {
-    qputenv("MWUPD_TRUSTED_KEY", key.publicKey().toLatin1());
+    const ScopedEnv trusted("MWUPD_TRUSTED_KEY", key.publicKey());
     const SignatureCheck good = checkDownloadedUpdate(update, QStringLiteral("setup.exe"));
     EXPECT_TRUE(good.verified);
     EXPECT_TRUE(QFileInfo(update).isExecutable());
@@ -111,7 +112,6 @@ TEST_F(SignatureTest, DownloadCheckKeepsOnlyAVerifiedExecutable) {
     EXPECT_TRUE(bad.problem.contains(u"deleted and is not started"));
     EXPECT_FALSE(QFile::exists(update));
     EXPECT_FALSE(QFile::exists(signatureFileName(update)));
-    qunsetenv("MWUPD_TRUSTED_KEY");
 }
 
 } // namespace
