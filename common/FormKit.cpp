@@ -1,7 +1,9 @@
 #include "FormKit.h"
 
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPushButton>
+#include <QTextEdit>
 
 Qt::WindowFlags dialogBorderFlags() {
     return Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -30,6 +32,38 @@ void setTextColour(QWidget *widget, const QColor &colour) {
     palette.setColor(QPalette::WindowText, colour);
     palette.setColor(QPalette::Text, colour);
     widget->setPalette(palette);
+}
+
+namespace {
+constexpr int kSmallestPixelSize = 8;
+
+template <typename Control, typename Fits> void shrinkWhileTooBig(Control *control, Fits fits) {
+    QFont font = control->font();
+    while (!fits(font) && font.pixelSize() > kSmallestPixelSize) {
+        font.setPixelSize(font.pixelSize() - 1);
+        control->setFont(font);
+    }
+}
+} // namespace
+
+void shrinkToFit(QLabel *label) {
+    shrinkWhileTooBig(label, [label](const QFont &font) {
+        const QFontMetrics metrics(font);
+        if (!label->wordWrap())
+            return metrics.horizontalAdvance(label->text()) <= label->width();
+        const QRect needed = metrics.boundingRect(QRect(0, 0, label->width(), 0xffff),
+                                                  Qt::TextWordWrap, label->text());
+        return needed.height() <= label->height();
+    });
+}
+
+void shrinkToFit(QTextEdit *edit) {
+    // The control's own rectangle: its viewport is laid out only once it is shown.
+    const QSize room = edit->contentsRect().size();
+    shrinkWhileTooBig(edit, [edit, room](const QFont &) {
+        edit->document()->setTextWidth(room.width());
+        return edit->document()->size().height() <= room.height();
+    });
 }
 
 QPushButton *makeButton(QWidget *parent, const QString &caption, const QRect &placement) {

@@ -7,7 +7,9 @@
 #include <QDialog>
 #include <QFont>
 
+class QLabel;
 class QPushButton;
+class QTextEdit;
 
 // Modal results of the system's dialogs (QDialog's Rejected, 0, is never used).
 inline constexpr int mrOk = 1;
@@ -24,6 +26,11 @@ QFont sansFont(int pixelSize);
 QFont fixedPitchFont(int pixelSize);
 
 void setTextColour(QWidget *widget, const QColor &colour);
+
+// The installed faces that stand in for the forms' own are often wider. These shrink a
+// control's font, a pixel at a time, until its text fits the control's fixed place.
+void shrinkToFit(QLabel *label);
+void shrinkToFit(QTextEdit *edit);
 
 // A push button at a fixed place that answers Enter only when it is made the default button.
 QPushButton *makeButton(QWidget *parent, const QString &caption, const QRect &placement);

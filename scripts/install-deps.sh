@@ -7,7 +7,7 @@ packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev libgtest-dev libgmock-dev libsodium-dev
     python3-pyftpdlib minisign fonts-dejavu-core
-    xvfb xauth x11-apps imagemagick
+    xvfb xauth xdotool imagemagick
     "$@"
 )
 

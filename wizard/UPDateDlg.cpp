@@ -88,6 +88,7 @@ TUPDateMwDlg::TUPDateMwDlg(QWidget *owner)
     Label2->setTextFormat(Qt::PlainText);
     Label2->setFont(faceFont(QStringLiteral("Times New Roman"), QFont::Serif, 21));
     setTextColour(Label2, Qt::blue);
+    shrinkToFit(Label2);
 
     buildStartPage(Notebook1->widget(StartPage));
     buildUpdateListPage(Notebook1->widget(UpdateListPage));
@@ -146,6 +147,7 @@ void TUPDateMwDlg::buildStartPage(QWidget *page) {
     RichEdit1->setFont(sansFont(13));
     setTextColour(RichEdit1, Qt::black);
     RichEdit1->setPlainText(introductionLines().join(u'\n'));
+    shrinkToFit(RichEdit1);
 
     FtpSite = new QComboBox(page);
     FtpSite->setGeometry(9, 137, 312, 24);
@@ -166,6 +168,7 @@ void TUPDateMwDlg::buildUpdateListPage(QWidget *page) {
                                       "and install. Then click 'Next' and I'll retrieve the file."),
                        QRect(8, 8, 385, 33), 13);
     Label1->setWordWrap(true);
+    shrinkToFit(Label1);
 
     Panel3 = new QFrame(page);
     Panel3->setGeometry(8, 48, 393, 113);
@@ -206,6 +209,8 @@ void TUPDateMwDlg::buildUpdatePage(QWidget *page) {
         makeLabel(page, QStringLiteral("Run the Marblewing Setup program, and you're finished."),
                   QRect(8, 40, 393, 25), 13);
     Label3->setWordWrap(true);
+    shrinkToFit(Label4);
+    shrinkToFit(Label3);
 }
 
 QStringList TUPDateMwDlg::sortedRows(QStringList rows) {
