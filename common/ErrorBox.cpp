@@ -20,6 +20,8 @@ bool runGuarded(QWidget *parent, const std::function<void()> &body) {
         showErrorBox(parent, e.message());
     } catch (const std::exception &e) {
         showErrorBox(parent, QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        showErrorBox(parent, QStringLiteral("An unexpected error occurred."));
     }
     return false;
 }

@@ -2,7 +2,6 @@
 // event loop runs; the program ends, with exit code 0, when that dialog has ended.
 
 #include "ErrorBox.h"
-#include "MwError.h"
 #include "TerminationSignals.h"
 #include "UpdMainWin.h"
 
@@ -17,14 +16,9 @@ public:
     using QApplication::QApplication;
 
     bool notify(QObject *receiver, QEvent *event) override {
-        try {
-            return QApplication::notify(receiver, event);
-        } catch (const MwError &e) {
-            showErrorBox(nullptr, e.message());
-        } catch (const std::exception &e) {
-            showErrorBox(nullptr, QString::fromLocal8Bit(e.what()));
-        }
-        return false;
+        bool handled = false;
+        runGuarded(nullptr, [&] { handled = QApplication::notify(receiver, event); });
+        return handled;
     }
 };
 
@@ -37,14 +31,10 @@ int main(int argc, char **argv) {
     // The main form is never shown, so no window closing may end the program: it ends when
     // the main form's timer handler closes the form after the dialog.
     QApplication::setQuitOnLastWindowClosed(false);
-    try {
+    runGuarded(nullptr, [] {
         standalone::TerminationSignals terminationSignals;
         standalone::TUpdMain mainForm;
         QApplication::exec();
-    } catch (const MwError &e) {
-        showErrorBox(nullptr, e.message());
-    } catch (const std::exception &e) {
-        showErrorBox(nullptr, QString::fromLocal8Bit(e.what()));
-    }
+    });
     return 0;
 }

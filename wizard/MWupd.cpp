@@ -2,7 +2,6 @@
 // window until the user finishes or cancels it.
 
 #include "ErrorBox.h"
-#include "MwError.h"
 #include "UPDateDlg.h"
 #include "UPDutil.h"
 
@@ -20,16 +19,10 @@ extern "C" __attribute__((visibility("default"))) void MarblewingUpdate(QWidget 
         qobject_cast<QApplication *>(QCoreApplication::instance()) == nullptr)
         return;
     // Nothing may be thrown across the C boundary or the host's event loop.
-    try {
+    runGuarded(hostForm, [hostForm] {
         TUPDateMwDlg wizard(hostForm);
         CenterForm(&wizard, hostForm);
         wizard.HostForm = hostForm;
         wizard.exec();
-    } catch (const MwError &e) {
-        showErrorBox(hostForm, e.message());
-    } catch (const std::exception &e) {
-        showErrorBox(hostForm, QString::fromLocal8Bit(e.what()));
-    } catch (...) {
-        showErrorBox(hostForm, QStringLiteral("The update failed unexpectedly."));
-    }
+    });
 }
