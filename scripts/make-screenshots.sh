@@ -17,15 +17,7 @@ for shot in 1-start 2-site-editor 3-selection 4-chosen; do
 done
 
 cmake --build build --target MWupd mwhost
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do
-        kill "$pid" 2>/dev/null || true
-    done
-    rm -rf "$work"
-}
-trap cleanup EXIT
+start_work_directory
 
 start_sample_site
 start_virtual_display

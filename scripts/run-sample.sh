@@ -19,15 +19,7 @@ fi
 cmake --build build --target MWUPDEXE
 program="$root/build/standalone/MWUPDEXE"
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do
-        kill "$pid" 2>/dev/null || true
-    done
-    rm -rf "$work"
-}
-trap cleanup EXIT
+start_work_directory
 
 start_sample_site
 cd "$work" # the listing file is written to the working directory

@@ -1,7 +1,19 @@
 # Shared by run-sample.sh and make-screenshots.sh (sourced, not run): a temporary signed
 # sample update site, a virtual display, and window helpers for driving the dialogs.
-# Needs: root (the checkout), work (a temporary directory), pids (an array of processes
-# to end on exit).
+# Needs: root (the checkout).
+
+# A temporary directory (work) and a list of processes (pids), both gone on exit.
+start_work_directory() {
+    work=$(mktemp -d)
+    pids=()
+    trap end_work_directory EXIT
+}
+end_work_directory() {
+    for pid in "${pids[@]}"; do
+        kill "$pid" 2>/dev/null || true
+    done
+    rm -rf "$work"
+}
 
 # The sample site and its signed update, served by pyftpdlib on a loopback port. Sets
 # port and marker, and points the updater at the site through its settings.
