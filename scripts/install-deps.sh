@@ -1,13 +1,12 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages the build, the tests and the sample site need, when any
-# of them is missing. Uses sudo when not run as root.
+# Installs the Debian 12 packages the build and the tests need, plus any packages named as
+# arguments, when any of them is missing. Uses sudo when not run as root.
 set -euo pipefail
 
 packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev libgtest-dev libgmock-dev libsodium-dev
-    python3-pyftpdlib minisign fonts-dejavu-core
-    xvfb xauth xdotool imagemagick
+    python3-pyftpdlib minisign fonts-dejavu-core libglib2.0-bin
     "$@"
 )
 

@@ -12,7 +12,8 @@ cd "$(dirname "$0")/.."
 root=$(pwd)
 source scripts/lib/sample.sh
 
-scripts/install-deps.sh
+# The virtual display, key presses and screenshots when there is no display.
+scripts/install-deps.sh xvfb xauth xdotool imagemagick
 if [ ! -f build/CMakeCache.txt ]; then
     cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Debug >/dev/null
 fi
