@@ -1,5 +1,7 @@
 #include "FtpDataConnection.h"
 
+#include "FtpRelease.h"
+
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -8,18 +10,6 @@ constexpr qsizetype kChunkSize = 256 * 1024;
 // Bounds what the socket buffers ahead of the consumer, whatever the file's size.
 constexpr qint64 kSocketBufferSize = 1024 * 1024;
 
-// Closes a socket or listener now and frees it once control has left its signal.
-template <typename T> void discard(QPointer<T> &object) {
-    if (!object)
-        return;
-    object->disconnect();
-    if constexpr (std::is_same_v<T, QTcpSocket>)
-        object->abort();
-    else
-        object->close();
-    object->deleteLater();
-    object = nullptr;
-}
 } // namespace
 
 FtpDataConnection::FtpDataConnection() = default;
@@ -36,7 +26,7 @@ bool FtpDataConnection::listen(const QHostAddress &localAddress, const QHostAddr
     connect(listener_, &QTcpServer::newConnection, this, &FtpDataConnection::acceptPending);
     if (!listener_->listen(localAddress, 0)) {
         listenError_ = listener_->errorString();
-        discard(listener_);
+        releaseLater(listener_);
         return false;
     }
     return true;
@@ -51,8 +41,8 @@ quint16 FtpDataConnection::port() const {
 }
 
 void FtpDataConnection::close() {
-    discard(listener_);
-    discard(socket_);
+    releaseLater(listener_);
+    releaseLater(socket_);
 }
 
 void FtpDataConnection::acceptPending() {
@@ -75,7 +65,7 @@ void FtpDataConnection::acceptPending() {
         connect(socket_, &QTcpSocket::disconnected, this, &FtpDataConnection::peerClosed);
         connect(socket_, &QTcpSocket::errorOccurred, this, &FtpDataConnection::socketFailed);
         // One connection per transfer: nobody else gets in from now on.
-        discard(listener_);
+        releaseLater(listener_);
         if (onAccepted)
             onAccepted();
         // Bytes may already be waiting; read them without waiting for the next signal.
@@ -102,7 +92,7 @@ void FtpDataConnection::peerClosed() {
     if (!socket_ || ended_)
         return;
     ended_ = true;
-    discard(socket_);
+    releaseLater(socket_);
     if (onEnd)
         onEnd();
 }
@@ -111,7 +101,7 @@ void FtpDataConnection::socketFailed() {
     if (!socket_ || socket_->error() == QAbstractSocket::RemoteHostClosedError)
         return;
     const QString text = socket_->errorString();
-    discard(socket_);
+    releaseLater(socket_);
     if (onError)
         onError(text);
 }

@@ -4,6 +4,7 @@
 #include "FtpDataConnection.h"
 #include "FtpEndpoint.h"
 #include "FtpLocalFile.h"
+#include "FtpRelease.h"
 #include "FtpReplyAssembler.h"
 #include "MwError.h"
 #include "Text8.h"
@@ -13,22 +14,6 @@
 #include <QTimer>
 
 namespace {
-
-// Closes a socket or connection at once and frees it once control has left its signals, so
-// that any step may end the request, even from inside one of that object's signals.
-template <typename T> void releaseLater(QPointer<T> &object) {
-    if (!object)
-        return;
-    object->disconnect();
-    if constexpr (std::is_same_v<T, QTcpSocket>)
-        object->abort();
-    else if constexpr (std::is_same_v<T, FtpDataConnection>)
-        object->close();
-    else
-        object->stop();
-    object->deleteLater();
-    object = nullptr;
-}
 
 QString lastLineOf(const FtpReply &reply) {
     return fromBytes8(reply.lines.constLast());
