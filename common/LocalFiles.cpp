@@ -49,4 +49,8 @@ QString namePart(const QString &path) {
     return path.mid(path.lastIndexOf(u'/') + 1);
 }
 
+QString deletingLine(const QString &path) {
+    return QStringLiteral("Deleting ") + namePart(path) + QStringLiteral("...");
+}
+
 } // namespace LocalFiles

@@ -16,5 +16,7 @@ bool makeExecutable(const QString &path);  // adds the execute bits that match t
 QString directoryPart(const QString &path);
 // The characters after the last '/'.
 QString namePart(const QString &path);
+// The log line that tells of a file being deleted: "Deleting " + its name + "...".
+QString deletingLine(const QString &path);
 
 } // namespace LocalFiles

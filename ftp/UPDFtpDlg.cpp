@@ -168,9 +168,7 @@ void TUPDftpDlg::FTPRequestDone(TFtpRequest rqType, quint16 error) {
         if (Cancelled) {
             if (stage_ == DownloadStage::Update && LastCount < ExpectedSize &&
                 LocalFiles::fileExists(FTP->LocalFileName)) {
-                Display->appendPlainText(QStringLiteral("Deleting ") +
-                                         LocalFiles::namePart(FTP->LocalFileName) +
-                                         QStringLiteral("..."));
+                Display->appendPlainText(LocalFiles::deletingLine(FTP->LocalFileName));
                 LocalFiles::deleteFile(FTP->LocalFileName);
             }
             PlayBeep(MB_ICONHAND);

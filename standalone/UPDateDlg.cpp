@@ -297,8 +297,7 @@ void TUPDateMwDlg::updateArrived() {
 void TUPDateMwDlg::cancelledDownloadEnded() {
     const QString path = FTP->LocalFileName;
     if (ExpectedSize > 0 && LastCount < ExpectedSize && LocalFiles::fileExists(path)) {
-        appendToLog(QStringLiteral("Deleting ") + LocalFiles::namePart(path) +
-                    QStringLiteral("..."));
+        appendToLog(LocalFiles::deletingLine(path));
         LocalFiles::deleteFile(path);
     }
     Done = true;
@@ -309,8 +308,7 @@ void TUPDateMwDlg::signatureArrived(quint16 error) {
     if (Cancelled) {
         // An update that was not verified is not kept.
         if (LocalFiles::fileExists(updatePath_))
-            appendToLog(QStringLiteral("Deleting ") + LocalFiles::namePart(updatePath_) +
-                        QStringLiteral("..."));
+            appendToLog(LocalFiles::deletingLine(updatePath_));
         LocalFiles::deleteFile(updatePath_);
         LocalFiles::deleteFile(signaturePath);
         Done = true;
