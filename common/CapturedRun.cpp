@@ -4,8 +4,7 @@
 #include "Text8.h"
 #include "UPDutil.h"
 
-#include <QApplication>
-#include <QMessageBox>
+#include <QCoreApplication>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -96,13 +95,6 @@ void discardRestInBackground(int readFd) {
 
 } // namespace
 
-void ShowRunWarning(const QString &text) {
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("0"), text, QMessageBox::Ok,
-                    QApplication::activeWindow());
-    box.setTextFormat(Qt::PlainText);
-    box.exec();
-}
-
 void ReadPipeLines(int pipe, QStringList &lines, QString &pendingLine) {
     char buffer[kChunkBytes + 1];
     ssize_t count;
@@ -120,20 +112,18 @@ void ReadPipeLines(int pipe, QStringList &lines, QString &pendingLine) {
     }
 }
 
-void RunCaptured(const QString &commandLine, QStringList &lines, int waitLimitMs) {
+std::optional<QString> captureOutput(const QString &commandLine, QStringList &lines,
+                                     int waitLimitMs) {
     OutputPipe pipe;
-    if (!pipe.open()) {
-        ShowRunWarning(QStringLiteral("Not a valid Handle for STDOUT"));
-        return;
-    }
+    if (!pipe.open())
+        return QStringLiteral("Not a valid Handle for STDOUT");
     lines.clear();
     const std::optional<QStringList> words = SplitCommandLine(commandLine);
     ProcessHandle process = words ? spawnWithOutputTo(*words, pipe.writeFd) : ProcessHandle();
     pipe.closeWriteEnd();
     if (!process.isValid()) {
         ::close(pipe.readFd);
-        ShowRunWarning(QStringLiteral("Could not create process"));
-        return;
+        return QStringLiteral("Could not create process");
     }
 
     QString pendingLine;
@@ -162,4 +152,5 @@ void RunCaptured(const QString &commandLine, QStringList &lines, int waitLimitMs
         ::close(pipe.readFd);
     else
         discardRestInBackground(pipe.readFd);
+    return std::nullopt;
 }

@@ -2,8 +2,7 @@
 
 #include "Text8.h"
 
-#include <QApplication>
-#include <QWidget>
+#include <QCoreApplication>
 
 #include <cerrno>
 #include <cstring>
@@ -100,37 +99,6 @@ quint32 RunProgramAndWait(const QString &commandLine, quint16 show) {
 
 ProcessHandle OpenInExplorer(const QString &path) {
     return SpawnProcess({QStringLiteral("xdg-open"), path});
-}
-
-void CenterForm(QWidget *form, const QWidget *over) {
-    const QRect target = over->frameGeometry();
-    const QRect own = form->frameGeometry();
-    const int top = (target.height() - own.height()) / 2 + target.top();
-    form->move(form->frameGeometry().left(), top);
-    const int left = (target.width() - own.width()) / 2 + target.left();
-    form->move(left, form->frameGeometry().top());
-}
-
-bool BeepEnabled = true;
-
-namespace {
-BeepObserver &beepObserver() {
-    static BeepObserver observer;
-    return observer;
-}
-} // namespace
-
-void SetBeepObserver(BeepObserver observer) {
-    beepObserver() = std::move(observer);
-}
-
-void PlayBeep(quint16 soundType) {
-    if (!BeepEnabled)
-        return;
-    if (beepObserver())
-        beepObserver()(soundType);
-    if (qobject_cast<QApplication *>(QCoreApplication::instance()))
-        QApplication::beep();
 }
 
 void PostQuitRequest() {

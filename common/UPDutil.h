@@ -1,15 +1,15 @@
 #pragma once
 
-// The shared utility unit: text fields, process start, window helpers, beeps. The further
-// routines of the unit have headers of their own, included at the end.
+// The shared utility unit: text fields, process start, quit request, error text. Its further
+// routines have headers of their own: CapturedRun.h, PathUtil.h, DesktopEntry.h,
+// XdgRegistry.h, Shortcut.h, TreeUtil.h, and on the form kit's side WindowHelpers.h,
+// CapturedRunBox.h and PasteTrimmed.h.
 
 #include "ProcessHandle.h"
 
 #include <QString>
 #include <QStringList>
-#include <functional>
-
-class QWidget;
+#include <optional>
 
 // Field number `index` (from 0) of `text` cut at every occurrence of `separator`, empty
 // pieces skipped; `defaultText` when there is no such field. An empty separator never matches.
@@ -38,32 +38,9 @@ quint32 RunProgramAndWait(const QString &commandLine, quint16 show);
 // Opens `path` in the desktop's file manager; the path is passed on as one argument.
 ProcessHandle OpenInExplorer(const QString &path);
 
-// Moves `form` to the centre of `over` (outer geometry): Top first, then Left.
-void CenterForm(QWidget *form, const QWidget *over);
-
-// Sound types of PlayBeep.
-inline constexpr quint16 MB_OK = 0;
-inline constexpr quint16 MB_ICONHAND = 16;
-
-// True from load time; PlayBeep sounds nothing while it is false.
-extern bool BeepEnabled;
-
-// Sounds the platform's beep for the given sound type while beeps are enabled. Every beep
-// goes through here; an observer, when one is set, is told the sound type first.
-void PlayBeep(quint16 soundType);
-using BeepObserver = std::function<void(quint16 soundType)>;
-void SetBeepObserver(BeepObserver observer);
-
 // Asks the application to quit: a QEvent::Quit posted to the application object, so every
 // running event loop ends once the current handler has returned.
 void PostQuitRequest();
 
 // The system's text for the calling thread's last error code (errno), ending in a line break.
 QString LastErrorText();
-#include "CapturedRun.h"
-#include "PathUtil.h"
-#include "PasteTrimmed.h"
-#include "DesktopEntry.h"
-#include "XdgRegistry.h"
-#include "Shortcut.h"
-#include "TreeUtil.h"

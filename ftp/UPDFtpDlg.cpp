@@ -6,6 +6,7 @@
 #include "Settings.h"
 #include "UPDutil.h"
 #include "UpdateSignature.h"
+#include "WindowHelpers.h"
 
 #include <QCloseEvent>
 #include <QFrame>

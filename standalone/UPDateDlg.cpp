@@ -8,6 +8,7 @@
 #include "UPDutil.h"
 #include "UpdatePaths.h"
 #include "UpdateSignature.h"
+#include "WindowHelpers.h"
 #include "wizard/UPDedDlg.h"
 
 #include <QComboBox>

@@ -5,7 +5,7 @@
 #include "LocalFiles.h"
 #include "TFtpClient.h"
 #include "UPDateDlg.h"
-#include "UPDutil.h"
+#include "WindowHelpers.h"
 
 #include <QFrame>
 #include <QHeaderView>

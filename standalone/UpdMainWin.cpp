@@ -2,7 +2,7 @@
 
 #include "FormKit.h"
 #include "UPDateDlg.h"
-#include "UPDutil.h"
+#include "WindowHelpers.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

@@ -3,7 +3,7 @@
 
 #include "ErrorBox.h"
 #include "UPDateDlg.h"
-#include "UPDutil.h"
+#include "WindowHelpers.h"
 
 #include <QApplication>
 #include <QWidget>

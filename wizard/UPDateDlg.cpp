@@ -4,9 +4,10 @@
 #include "ListingParser.h"
 #include "Settings.h"
 #include "UPDFtpDlg.h"
-#include "UPDedDlg.h"
 #include "UPDutil.h"
 #include "UpdatePaths.h"
+#include "WindowHelpers.h"
+#include "wizard/UPDedDlg.h"
 
 #include <QCloseEvent>
 #include <QComboBox>

@@ -1,6 +1,6 @@
-#include "UPDedDlg.h"
+#include "wizard/UPDedDlg.h"
 
-#include "UPDutil.h"
+#include "WindowHelpers.h"
 
 #include <QComboBox>
 #include <QPlainTextEdit>

@@ -1,4 +1,4 @@
-#include "CapturedRun.h"
+#include "CapturedRunBox.h"
 #include "UPDutil.h"
 
 #include <QAbstractButton>

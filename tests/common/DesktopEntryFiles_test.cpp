@@ -1,6 +1,9 @@
+#include "DesktopEntry.h"
 #include "MwError.h"
 #include "ScopedEnv.h"
+#include "Shortcut.h"
 #include "UPDutil.h"
+#include "XdgRegistry.h"
 
 #include <QDir>
 #include <QFile>

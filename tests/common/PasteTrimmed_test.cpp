@@ -1,4 +1,4 @@
-#include "UPDutil.h"
+#include "PasteTrimmed.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

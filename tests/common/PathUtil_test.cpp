@@ -1,6 +1,6 @@
 #include "MwError.h"
+#include "PathUtil.h"
 #include "ScopedEnv.h"
-#include "UPDutil.h"
 
 #include <QFile>
 #include <QTemporaryDir>

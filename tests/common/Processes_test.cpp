@@ -1,5 +1,6 @@
 #include "ScopedEnv.h"
 #include "UPDutil.h"
+#include "WindowHelpers.h"
 
 #include <QCoreApplication>
 #include <QDir>

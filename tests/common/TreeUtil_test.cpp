@@ -1,4 +1,4 @@
-#include "UPDutil.h"
+#include "TreeUtil.h"
 
 #include <QDir>
 #include <QFile>

@@ -9,9 +9,9 @@
 #include "ScriptedFtpServer.h"
 #include "UPDateDlg.h"
 #include "UPDdirDlg.h"
-#include "UPDutil.h"
 #include "UpdatePaths.h"
 #include "UpdateSignature.h"
+#include "WindowHelpers.h"
 
 #include <QComboBox>
 #include <QFile>

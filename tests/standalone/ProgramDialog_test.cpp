@@ -7,9 +7,9 @@
 #include "LocalFiles.h"
 #include "UPDateDlg.h"
 #include "UPDdirDlg.h"
-#include "UPDutil.h"
 #include "UpdatePaths.h"
 #include "UpdateSignature.h"
+#include "WindowHelpers.h"
 #include "wizard/UPDedDlg.h"
 
 #include <QComboBox>

@@ -2,8 +2,8 @@
 
 #include "HostNames.h"
 #include "UPDateDlg.h"
-#include "UPDutil.h"
 #include "UpdatePaths.h"
+#include "WindowHelpers.h"
 
 #include <QApplication>
 #include <QDir>

@@ -5,7 +5,7 @@
 #include "ScriptedFtpServer.h"
 #include "SignedSite.h"
 #include "UPDFtpDlg.h"
-#include "UPDutil.h"
+#include "WindowHelpers.h"
 
 #include <QDir>
 #include <QFile>

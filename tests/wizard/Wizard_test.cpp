@@ -3,8 +3,8 @@
 #include "ModalDriver.h"
 #include "SignedSite.h"
 #include "UPDateDlg.h"
-#include "UPDedDlg.h"
-#include "UPDutil.h"
+#include "WindowHelpers.h"
+#include "wizard/UPDedDlg.h"
 
 #include <QComboBox>
 #include <QEventLoop>
