@@ -28,4 +28,9 @@ QString trustedUpdateKey() {
     return valueOf("MWUPD_TRUSTED_KEY", QString());
 }
 
+bool passiveFtpMode() {
+    return valueOf("MWUPD_FTP_MODE", QStringLiteral("passive"))
+               .compare(QLatin1String("active"), Qt::CaseInsensitive) != 0;
+}
+
 } // namespace Settings

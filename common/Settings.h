@@ -16,5 +16,7 @@ QString anonymousPassword();
 // MWUPD_TRUSTED_KEY: the minisign public key that updates must be signed with (the
 // base64 line of a minisign .pub file). Empty by default: nothing is trusted until set.
 QString trustedUpdateKey();
+// MWUPD_FTP_MODE: "passive" (the default) or "active", the FTP data connection's mode.
+bool passiveFtpMode();
 
 } // namespace Settings

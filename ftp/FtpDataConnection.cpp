@@ -42,7 +42,29 @@ quint16 FtpDataConnection::port() const {
 
 void FtpDataConnection::close() {
     releaseLater(listener_);
+    releaseLater(connecting_);
     releaseLater(socket_);
+}
+
+void FtpDataConnection::connectTo(const QHostAddress &peer, quint16 port) {
+    close();
+    auto *socket = new QTcpSocket;
+    connecting_ = socket;
+    connect(socket, &QTcpSocket::connected, this, [this] {
+        QTcpSocket *connected = connecting_;
+        connecting_ = nullptr;
+        connected->disconnect(this);
+        adopt(connected);
+    });
+    connect(socket, &QTcpSocket::errorOccurred, this, [this] {
+        if (!connecting_)
+            return;
+        const QString text = connecting_->errorString();
+        releaseLater(connecting_);
+        if (onError)
+            onError(text);
+    });
+    socket->connectToHost(peer, port);
 }
 
 void FtpDataConnection::acceptPending() {
@@ -58,23 +80,27 @@ void FtpDataConnection::acceptPending() {
             continue;
         }
         incoming->setParent(nullptr);
-        socket_ = incoming;
-        socket_->setReadBufferSize(kSocketBufferSize);
-        chunk_.resize(kChunkSize);
-        connect(socket_, &QTcpSocket::readyRead, this, &FtpDataConnection::readAvailable);
-        connect(socket_, &QTcpSocket::disconnected, this, &FtpDataConnection::peerClosed);
-        connect(socket_, &QTcpSocket::errorOccurred, this, &FtpDataConnection::socketFailed);
         // One connection per transfer: nobody else gets in from now on.
         releaseLater(listener_);
-        if (onAccepted)
-            onAccepted();
-        // Bytes may already be waiting; read them without waiting for the next signal.
-        if (socket_)
-            readAvailable();
-        if (socket_ && socket_->state() != QAbstractSocket::ConnectedState)
-            peerClosed();
+        adopt(incoming);
         return;
     }
+}
+
+void FtpDataConnection::adopt(QTcpSocket *socket) {
+    socket_ = socket;
+    socket_->setReadBufferSize(kSocketBufferSize);
+    chunk_.resize(kChunkSize);
+    connect(socket_, &QTcpSocket::readyRead, this, &FtpDataConnection::readAvailable);
+    connect(socket_, &QTcpSocket::disconnected, this, &FtpDataConnection::peerClosed);
+    connect(socket_, &QTcpSocket::errorOccurred, this, &FtpDataConnection::socketFailed);
+    if (onAccepted)
+        onAccepted();
+    // Bytes may already be waiting; read them without waiting for the next signal.
+    if (socket_)
+        readAvailable();
+    if (socket_ && socket_->state() != QAbstractSocket::ConnectedState)
+        peerClosed();
 }
 
 void FtpDataConnection::readAvailable() {

@@ -1,8 +1,9 @@
 #pragma once
 
-// The data connection of one active-mode transfer: listens on the control connection's
-// local address, accepts exactly one connection and only from the control connection's
-// peer (RFC 2577), refuses every other, and hands the received bytes on as they arrive.
+// The data connection of one transfer, and hands the received bytes on as they arrive.
+// Active mode: listens on the control connection's local address, accepts exactly one
+// connection and only from the control connection's peer (RFC 2577), refuses every other.
+// Passive mode: connects to the port the server named, on the control connection's peer.
 // The owner releases it with close(), also from inside one of its callbacks.
 
 #include <QByteArray>
@@ -24,9 +25,12 @@ public:
     bool listen(const QHostAddress &localAddress, const QHostAddress &allowedPeer);
     QHostAddress address() const;
     quint16 port() const;
+    // Connects to peer:port; onAccepted once connected, onError when that fails.
+    void connectTo(const QHostAddress &peer, quint16 port);
     // Stops listening and closes the connection at once; no callback runs afterwards.
     void close();
 
+    // The data connection is up (accepted or connected).
     std::function<void()> onAccepted;
     std::function<void(const QHostAddress &from)> onRefused;
     std::function<void(const char *data, qsizetype size)> onData;
@@ -37,11 +41,13 @@ public:
 
 private:
     void acceptPending();
+    void adopt(QTcpSocket *socket);
     void readAvailable();
     void peerClosed();
     void socketFailed();
 
     QPointer<QTcpServer> listener_;
+    QPointer<QTcpSocket> connecting_;
     QPointer<QTcpSocket> socket_;
     QHostAddress allowedPeer_;
     QByteArray chunk_;

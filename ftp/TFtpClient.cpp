@@ -4,6 +4,7 @@
 #include "FtpDataConnection.h"
 #include "FtpEndpoint.h"
 #include "FtpLocalFile.h"
+#include "FtpPassiveReply.h"
 #include "FtpRelease.h"
 #include "FtpReplyAssembler.h"
 #include "MwError.h"
@@ -25,7 +26,21 @@ QString lastLineOf(const FtpReply &reply) {
 // data connection and the no-progress timer.
 class TFtpClientPrivate : public QObject {
 public:
-    enum class Step { Idle, Connecting, Greeting, User, Pass, Cwd, Type, Port, Transfer, Quit };
+    enum class Step {
+        Idle,
+        Connecting,
+        Greeting,
+        User,
+        Pass,
+        Cwd,
+        Type,
+        Epsv,
+        Pasv,
+        DataConnect,
+        Port,
+        Transfer,
+        Quit
+    };
 
     explicit TFtpClientPrivate(TFtpClient *owner)
         : q(owner) {}
@@ -57,6 +72,11 @@ private:
     void afterLogin();
     void afterDirectory();
     void openDataPort();
+    void passiveReply(const FtpReply &reply);
+    void connectPassive(quint16 port);
+    void openActivePort();
+    void watchDataConnection();
+    void sendTransferCommand();
     void dataAccepted();
     bool createLocalFile();
     void dataArrived(const char *data, qsizetype size);
@@ -275,13 +295,13 @@ void TFtpClientPrivate::handleReply(const FtpReply &reply) {
         if (kind == 2)
             return openDataPort();
         return failWithReply(reply);
+    case Step::Epsv:
+    case Step::Pasv:
+        return passiveReply(reply);
     case Step::Port:
         if (kind != 2)
             return failWithReply(reply);
-        step_ = Step::Transfer;
-        send(request_ == ftpDirectoryAsync ? QStringLiteral("LIST")
-                                           : QStringLiteral("RETR ") + q->HostFileName);
-        return;
+        return sendTransferCommand();
     case Step::Transfer:
         if (kind == 1)
             return;
@@ -295,6 +315,7 @@ void TFtpClientPrivate::handleReply(const FtpReply &reply) {
         return;
     case Step::Idle:
     case Step::Connecting:
+    case Step::DataConnect:
         break;
     }
     finish(ftpErrProtocol,
@@ -316,6 +337,54 @@ void TFtpClientPrivate::afterDirectory() {
 }
 
 void TFtpClientPrivate::openDataPort() {
+    if (!q->Passive)
+        return openActivePort();
+    step_ = Step::Epsv;
+    send(QStringLiteral("EPSV"));
+}
+
+// EPSV first, PASV when EPSV is refused, active mode when both are.
+void TFtpClientPrivate::passiveReply(const FtpReply &reply) {
+    const bool extended = step_ == Step::Epsv;
+    if (reply.code / 100 == 5) {
+        if (extended) {
+            step_ = Step::Pasv;
+            send(QStringLiteral("PASV"));
+            return;
+        }
+        if (!display(QStringLiteral("! The server refuses passive mode; using active mode")))
+            return;
+        return openActivePort();
+    }
+    if (reply.code != (extended ? 229 : 227))
+        return failWithReply(reply);
+    const QByteArray text = reply.lines.join('\n');
+    if (extended) {
+        if (const std::optional<quint16> port = extendedPassivePort(text))
+            return connectPassive(*port);
+    } else if (const std::optional<FtpPassiveTarget> target = passiveTarget(text)) {
+        // Only the port is used: the address is the server's claim (a private address
+        // behind NAT, or a third host a hostile server wants the client to reach).
+        const QHostAddress peer = control_->peerAddress();
+        if (!target->address.isEqual(peer, QHostAddress::TolerantConversion) &&
+            !display(QStringLiteral("! Ignoring the address %1 of the PASV reply; using %2")
+                         .arg(target->address.toString(), peer.toString())))
+            return;
+        return connectPassive(target->port);
+    }
+    quitWith(ftpErrProtocol, QStringLiteral("Invalid reply from the server: ") + lastLineOf(reply));
+}
+
+// The data connection goes to the control connection's peer, whatever the server named.
+void TFtpClientPrivate::connectPassive(quint16 port) {
+    data_ = new FtpDataConnection;
+    watchDataConnection();
+    step_ = Step::DataConnect;
+    restartTimer();
+    data_->connectTo(control_->peerAddress(), port);
+}
+
+void TFtpClientPrivate::openActivePort() {
     // Active mode on the control connection's own local address: the server accepts no
     // other, and the data connection must come from the control connection's peer.
     const QHostAddress local = control_->localAddress();
@@ -325,11 +394,17 @@ void TFtpClientPrivate::openDataPort() {
         releaseLater(data_);
         return quitWith(ftpErrDataConnection, text);
     }
-    data_->onAccepted = [this] {
-        dataAccepted();
-    };
+    watchDataConnection();
     data_->onRefused = [this](const QHostAddress &from) {
         display(QStringLiteral("! Refused data connection from ") + from.toString());
+    };
+    step_ = Step::Port;
+    send(dataPortCommand(local, data_->port()));
+}
+
+void TFtpClientPrivate::watchDataConnection() {
+    data_->onAccepted = [this] {
+        dataAccepted();
     };
     data_->onData = [this](const char *bytes, qsizetype size) {
         dataArrived(bytes, size);
@@ -338,16 +413,27 @@ void TFtpClientPrivate::openDataPort() {
         dataEnded();
     };
     data_->onError = [this](const QString &text) {
+        const bool connecting = step_ == Step::DataConnect;
         releaseLater(data_);
         file_.close();
+        if (connecting)
+            return quitWith(ftpErrDataConnection,
+                            QStringLiteral("Cannot open the data connection: ") + text);
         quitWith(ftpErrSocket, QStringLiteral("Data connection: ") + text);
     };
-    step_ = Step::Port;
-    send(dataPortCommand(local, data_->port()));
+}
+
+void TFtpClientPrivate::sendTransferCommand() {
+    step_ = Step::Transfer;
+    send(request_ == ftpDirectoryAsync ? QStringLiteral("LIST")
+                                       : QStringLiteral("RETR ") + q->HostFileName);
 }
 
 void TFtpClientPrivate::dataAccepted() {
     restartTimer();
+    // Passive mode: the transfer command goes out once the data connection is up.
+    if (step_ == Step::DataConnect)
+        sendTransferCommand();
 }
 
 // The local file is made when the first byte arrives, or empty at the end of a successful

@@ -49,6 +49,9 @@ public:
     QString Port = QStringLiteral("ftp"); // "ftp" means 21
     int Timeout = 15;                     // seconds without progress before a request fails
     bool Binary = true;
+    // Passive mode (EPSV, then PASV; active mode when the server refuses both), or active
+    // mode (PORT/EPRT) when false.
+    bool Passive = true;
     unsigned Options = ftpAcceptLF;
 
     // The text of the last error (socket, protocol, or the server's reply).
@@ -56,13 +59,13 @@ public:
     // True while a request runs.
     bool Busy() const;
 
-    // Connect, USER, PASS (when asked), CWD (unless HostDirName is empty), PORT/EPRT,
-    // LIST into LocalFileName, QUIT. Completes with ftpDirectoryAsync.
+    // Connect, USER, PASS (when asked), CWD (unless HostDirName is empty), EPSV/PASV or
+    // PORT/EPRT (see Passive), LIST into LocalFileName, QUIT. Completes with ftpDirectoryAsync.
     // Raises MwError("DNS lookup: invalid host name.") for an empty HostName, and MwError for
     // an argument holding CR, LF or NUL; nothing is sent then.
     void DirectoryAsync();
-    // The same login and CWD, TYPE I, PORT/EPRT, RETR HostFileName into LocalFileName, QUIT.
-    // Completes with ftpReceiveAsync. Raises as DirectoryAsync does.
+    // The same login and CWD, TYPE I, EPSV/PASV or PORT/EPRT, RETR HostFileName into LocalFileName,
+    // QUIT. Completes with ftpReceiveAsync. Raises as DirectoryAsync does.
     void ReceiveAsync();
     // Stops the request, closes both connections and the local file; returns when the
     // component is idle, at most Timeout seconds later. Events may run while it waits;

@@ -86,6 +86,7 @@ TUPDftpDlg::TUPDftpDlg(QWidget *owner)
 
     CenterForm(this, owner);
     FTP->PassWord = Settings::anonymousPassword();
+    FTP->Passive = Settings::passiveFtpMode();
     FTP->UserName = QStringLiteral("anonymous");
     FTP->Port = QStringLiteral("ftp");
     ExpectedSize = 0;

@@ -373,6 +373,7 @@ void TUPDateMwDlg::OkBtnClick() {
         FTP->HostDirName = site.directory;
         FTP->UserName = QStringLiteral("anonymous");
         FTP->PassWord = Settings::anonymousPassword();
+        FTP->Passive = Settings::passiveFtpMode();
         FTP->Port = QStringLiteral("ftp");
         FTP->HostFileName.clear();
         FTP->LocalFileName = kListingFileName;

@@ -300,6 +300,7 @@ TEST(ScriptedDataConnection, ForeignConnectionIsRefusedAndTheRealOneAccepted) {
     TFtpClient client;
     FtpRecorder rec(client);
     client.HostName = server.hostName();
+    client.Passive = false; // the client listens: anyone may try to connect
     client.LocalFileName = local.filePath(QStringLiteral("FTPDir.TXT"));
     client.Timeout = 2;
     client.DirectoryAsync();

@@ -9,7 +9,8 @@ constexpr int kPiecePauseMs = 15;
 }
 
 ScriptedFtpServer::ScriptedFtpServer()
-    : listener_(new QTcpServer(this)) {
+    : listener_(new QTcpServer(this))
+    , passiveListener_(new QTcpServer(this)) {
     replies["USER"] = "331 Password required.\r\n";
     replies["PASS"] = "230 Logged in.\r\n";
     replies["CWD"] = "250 Directory changed.\r\n";
@@ -21,10 +22,12 @@ ScriptedFtpServer::ScriptedFtpServer()
     replies["QUIT"] = Reply("221 Goodbye.\r\n", true);
     connect(listener_, &QTcpServer::newConnection, this, &ScriptedFtpServer::acceptControl);
     listener_->listen(QHostAddress::LocalHost, 0);
+    connect(passiveListener_, &QTcpServer::newConnection, this, &ScriptedFtpServer::acceptPassive);
+    passiveListener_->listen(QHostAddress::LocalHost, 0);
 }
 
 ScriptedFtpServer::~ScriptedFtpServer() {
-    for (QTcpSocket *socket : {control_.data(), data_.data()}) {
+    for (QTcpSocket *socket : {control_.data(), data_.data(), passiveData_.data()}) {
         if (socket) {
             socket->disconnect(this);
             socket->abort();
@@ -35,6 +38,10 @@ ScriptedFtpServer::~ScriptedFtpServer() {
 
 quint16 ScriptedFtpServer::port() const {
     return listener_->serverPort();
+}
+
+quint16 ScriptedFtpServer::passivePort() const {
+    return passiveListener_->serverPort();
 }
 
 QString ScriptedFtpServer::hostName() const {
@@ -74,6 +81,24 @@ void ScriptedFtpServer::readCommands() {
 }
 
 void ScriptedFtpServer::answer(const QByteArray &verb, const QByteArray &argument) {
+    if ((verb == "EPSV" || verb == "PASV") && !replies.contains(verb)) {
+        passive_ = true;
+        const quint16 p = passivePort();
+        const quint32 a = pasvAddress.toIPv4Address();
+        queue(verb == "EPSV" ? QByteArray("229 Entering Extended Passive Mode (|||%1|)\r\n")
+                                   .replace("%1", QByteArray::number(p))
+                             : QStringLiteral("227 Entering Passive Mode (%1,%2,%3,%4,%5,%6).\r\n")
+                                   .arg(a >> 24)
+                                   .arg((a >> 16) & 0xff)
+                                   .arg((a >> 8) & 0xff)
+                                   .arg(a & 0xff)
+                                   .arg(p >> 8)
+                                   .arg(p & 0xff)
+                                   .toLatin1());
+        return;
+    }
+    if (verb == "PORT" || verb == "EPRT")
+        passive_ = false;
     if (verb == "PORT") {
         const QList<QByteArray> parts = argument.split(',');
         if (parts.size() == 6) {
@@ -88,9 +113,13 @@ void ScriptedFtpServer::answer(const QByteArray &verb, const QByteArray &argumen
         }
     }
     queue(replies.value(verb, Reply("502 Not implemented.\r\n")));
-    if (verb == "LIST" || verb == "RETR") {
-        if (dataAction != DataAction::NeverConnect)
+    if ((verb == "LIST" || verb == "RETR") && dataAction != DataAction::NeverConnect) {
+        if (!passive_)
             startData(dataAction == DataAction::ForeignThenSend);
+        else if (passiveData_)
+            runData(passiveData_, false);
+        else
+            dataWanted_ = true;
     }
 }
 
@@ -120,11 +149,35 @@ void ScriptedFtpServer::pump() {
     QTimer::singleShot(kPiecePauseMs, this, &ScriptedFtpServer::pump);
 }
 
+void ScriptedFtpServer::acceptPassive() {
+    while (QTcpSocket *socket = passiveListener_->nextPendingConnection()) {
+        socket->setParent(nullptr);
+        if (passiveData_) { // one data connection at a time
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        passiveData_ = socket;
+        if (dataWanted_) {
+            dataWanted_ = false;
+            runData(socket, false);
+        }
+    }
+}
+
 void ScriptedFtpServer::startData(bool foreign) {
     auto *socket = new QTcpSocket;
-    data_ = socket;
     if (foreign)
         socket->bind(QHostAddress(QStringLiteral("127.0.0.2")), 0);
+    runData(socket, foreign);
+    socket->connectToHost(dataAddress_, dataPort_);
+}
+
+// Sends on a data connection, the client's (connecting now) or the passive one (connected).
+void ScriptedFtpServer::runData(QTcpSocket *socket, bool foreign) {
+    data_ = socket;
+    if (socket == passiveData_)
+        passiveData_ = nullptr;
     // The end of a data connection, however it ends: the next one, or the final reply.
     auto ended = [this, socket, foreign] {
         socket->disconnect(this);
@@ -134,18 +187,21 @@ void ScriptedFtpServer::startData(bool foreign) {
         else
             dataClosed();
     };
-    connect(socket, &QTcpSocket::connected, this, [this, socket, foreign] {
+    auto send = [this, socket, foreign] {
         socket->write(foreign ? forgedPayload : payload);
         if (foreign || dataAction != DataAction::Stall)
             socket->disconnectFromHost();
-    });
+    };
     connect(socket, &QTcpSocket::disconnected, this, ended);
     connect(socket, &QTcpSocket::errorOccurred, this, [socket, ended] {
         if (socket->state() != QAbstractSocket::ConnectedState &&
             socket->state() != QAbstractSocket::ClosingState)
             ended(); // never connected: no disconnected signal follows
     });
-    socket->connectToHost(dataAddress_, dataPort_);
+    if (socket->state() == QAbstractSocket::ConnectedState)
+        send();
+    else
+        connect(socket, &QTcpSocket::connected, this, send);
 }
 
 void ScriptedFtpServer::dataClosed() {

@@ -3,12 +3,15 @@
 // A small scripted FTP server for tests, for the faults real servers will not produce on
 // demand. It listens on a free port of 127.0.0.1, serves one control connection at a time,
 // answers each command with raw reply bytes chosen by the test (sent in pieces when asked),
-// and for the transfer commands (LIST, RETR) performs one data action on the address of the
-// client's PORT or EPRT command. It runs on the test's own event loop.
+// and for the transfer commands (LIST, RETR) performs one data action: on the address of the
+// client's PORT or EPRT command, or after EPSV or PASV on the connection the client makes to
+// the server's passive port. It runs on the test's own event loop.
 //
 // Defaults give a working session: 220 greeting, USER 331, PASS 230, CWD 250, TYPE 200,
-// PORT/EPRT 200, LIST/RETR 150, then the payload over the data connection, then 226;
-// QUIT 221 and close. Unknown commands get 502.
+// EPSV 229 and PASV 227 naming the passive port (PASV with pasvAddress), PORT/EPRT 200,
+// LIST/RETR 150, then the payload over the data connection, then 226; QUIT 221 and close.
+// An entry in replies for EPSV or PASV replaces that answer (a refusal, a broken reply).
+// Unknown commands get 502.
 //
 // Use (Qt Network is needed by the test program, as for the FTP client itself):
 //     ScriptedFtpServer server;
@@ -59,6 +62,8 @@ public:
 
     quint16 port() const;
     QString hostName() const; // "127.0.0.1:<port>"
+    // The passive data port, on 127.0.0.1, open for the server's life.
+    quint16 passivePort() const;
 
     Reply greeting = "220 Scripted server ready.\r\n";
     QMap<QByteArray, Reply> replies; // by command verb in capitals
@@ -66,6 +71,8 @@ public:
     QByteArray payload = "scripted payload\r\n";
     QByteArray forgedPayload = "forged bytes\r\n";
     Reply finalReply = "226 Transfer complete.\r\n";
+    // The address the 227 reply to PASV names (the port is always passivePort()).
+    QHostAddress pasvAddress{QHostAddress::LocalHost};
 
     // The command lines received so far, without line ends, and the control connections.
     QStringList commands() const { return commands_; }
@@ -77,10 +84,16 @@ private:
     void answer(const QByteArray &verb, const QByteArray &argument);
     void queue(const Reply &reply);
     void pump();
+    void acceptPassive();
     void startData(bool foreign);
+    void runData(QTcpSocket *socket, bool foreign);
     void dataClosed();
 
     QTcpServer *listener_;
+    QTcpServer *passiveListener_;
+    QPointer<QTcpSocket> passiveData_; // accepted, waiting for LIST or RETR
+    bool passive_ = false;             // EPSV or PASV chose the passive port
+    bool dataWanted_ = false;          // LIST or RETR came before the passive connection
     QPointer<QTcpSocket> control_;
     QPointer<QTcpSocket> data_;
     QByteArray received_;
