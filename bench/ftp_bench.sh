@@ -1,10 +1,12 @@
 #!/bin/bash
 # Download throughput of the FTP client component against curl, both from a local vsftpd
-# serving a 1 GiB file on a loopback port, in alternating rounds; also the component's peak
-# RSS for that file and for a 64 MiB one (it must not grow with the file's size).
+# serving a 1 GiB file on a loopback port, in alternating rounds and in the same data
+# connection mode; also the component's peak RSS for that file and for a 64 MiB one (it must
+# not grow with the file's size).
 #
 # Usage (as root, which vsftpd needs): bench/ftp_bench.sh [rounds]   (default 3; the program
-# is taken from $FTP_DOWNLOAD, default build-ftp-release/bench/ftp_download)
+# is taken from $FTP_DOWNLOAD, default build-ftp-release/bench/ftp_download; the mode from
+# $FTP_MODE, active or passive, default active)
 # Build the program first, optimised:
 #   cmake -S . -B build-ftp-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DMW_BUILD_TESTS=OFF
 #   cmake --build build-ftp-release --target ftp_download
@@ -12,6 +14,12 @@ set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 rounds=${1:-3}
+mode=${FTP_MODE:-active}
+case $mode in
+active) curl_mode=(--ftp-port 127.0.0.1) ;;
+passive) curl_mode=(--ftp-pasv) ;;
+*) echo "FTP_MODE must be active or passive" >&2; exit 2 ;;
+esac
 download=${FTP_DOWNLOAD:-$here/../build-ftp-release/bench/ftp_download}
 [ -x "$download" ] || { echo "no ftp_download at $download (build it first)" >&2; exit 2; }
 command -v vsftpd >/dev/null || PATH=$PATH:/usr/sbin
@@ -70,7 +78,7 @@ component_times=()
 curl_times=()
 peak_big=0
 for round in $(seq "$rounds"); do
-    line=$("$download" "127.0.0.1:$port" "" big.bin "$work/out/component.bin")
+    line=$("$download" "127.0.0.1:$port" "" big.bin "$work/out/component.bin" "$mode")
     seconds=$(sed -n 's/.*seconds=\([0-9.]*\).*/\1/p' <<<"$line")
     rss=$(sed -n 's/.*peak_rss_kib=\([0-9]*\).*/\1/p' <<<"$line")
     [ "$(stat -c %s "$work/out/component.bin")" = "$size" ] || { echo "component: short file" >&2; exit 1; }
@@ -78,17 +86,18 @@ for round in $(seq "$rounds"); do
     component_times+=("$seconds")
     [ "$rss" -gt "$peak_big" ] && peak_big=$rss
 
-    # curl in active mode too, on the same loopback address.
-    seconds=$(curl -s -S --ftp-port 127.0.0.1 -o "$work/out/curl.bin" -w '%{time_total}' \
+    # curl in the same mode, on the same loopback address.
+    seconds=$(curl -s -S "${curl_mode[@]}" -o "$work/out/curl.bin" -w '%{time_total}' \
         "ftp://127.0.0.1:$port/big.bin")
     [ "$(stat -c %s "$work/out/curl.bin")" = "$size" ] || { echo "curl: short file" >&2; exit 1; }
     rm -f "$work/out/curl.bin"
     curl_times+=("$seconds")
     echo "round $round: component ${component_times[-1]} s, curl $seconds s"
 done
-line=$("$download" "127.0.0.1:$port" "" small.bin "$work/out/small.bin")
+line=$("$download" "127.0.0.1:$port" "" small.bin "$work/out/small.bin" "$mode")
 peak_small=$(sed -n 's/.*peak_rss_kib=\([0-9]*\).*/\1/p' <<<"$line")
 
+echo "mode: $mode"
 python3 - "$size" "$peak_big" "$peak_small" "${component_times[*]}" "${curl_times[*]}" <<'PY'
 import statistics, sys
 size, peak_big, peak_small = int(sys.argv[1]), int(sys.argv[2]), int(sys.argv[3])

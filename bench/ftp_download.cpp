@@ -1,7 +1,8 @@
 // Downloads one file with the FTP client component and reports the time taken, the bytes
 // received and the process's peak resident set size, as one line:
 //     bytes=<n> seconds=<s> peak_rss_kib=<k> error=<code>
-// Usage: ftp_download <host[:port]> <remote directory> <remote file> <local file>
+// Usage: ftp_download <host[:port]> <remote directory> <remote file> <local file> [active|passive]
+// (the data connection's mode, passive by default)
 #include "MwError.h"
 #include "TFtpClient.h"
 
@@ -12,8 +13,10 @@
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
-    if (argc != 5) {
-        std::fprintf(stderr, "usage: %s host[:port] directory file local-file\n", argv[0]);
+    const QString mode = argc == 6 ? QString::fromLocal8Bit(argv[5]) : QStringLiteral("passive");
+    if ((argc != 5 && argc != 6) || (mode != u"active" && mode != u"passive")) {
+        std::fprintf(stderr, "usage: %s host[:port] directory file local-file [active|passive]\n",
+                     argv[0]);
         return 2;
     }
     TFtpClient client;
@@ -22,6 +25,7 @@ int main(int argc, char **argv) {
     client.HostFileName = QString::fromLocal8Bit(argv[3]);
     client.LocalFileName = QString::fromLocal8Bit(argv[4]);
     client.PassWord = QStringLiteral("bench@example.org");
+    client.Passive = mode == u"passive";
     qint64 received = 0;
     quint16 result = 0;
     client.OnProgress = [&](qint64 count, bool &) {
