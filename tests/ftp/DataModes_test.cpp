@@ -8,6 +8,7 @@
 
 #include <QRandomGenerator>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
@@ -190,6 +191,27 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<NegotiationCase> &param) {
         return std::string(param.param.name);
     });
+
+// A passive port nobody listens on (bound, never listening, so no one else takes it).
+TEST(PassiveDataConnection, RefusedConnectionEndsWithDataConnectionError) {
+    QTcpSocket closedPort;
+    ASSERT_TRUE(closedPort.bind(QHostAddress::LocalHost, 0));
+    ScriptedFtpServer server;
+    server.replies["EPSV"] = QByteArray("229 Entering Extended Passive Mode (|||") +
+                             QByteArray::number(closedPort.localPort()) + "|)\r\n";
+    QTemporaryDir local;
+    TFtpClient client;
+    FtpRecorder rec(client);
+    client.HostName = server.hostName();
+    client.LocalFileName = local.filePath(QStringLiteral("FTPDir.TXT"));
+    client.DirectoryAsync();
+    ASSERT_TRUE(rec.waitDone());
+    EXPECT_EQ(rec.error(), ftpErrDataConnection) << rec.trace.join('\n').toStdString();
+    EXPECT_TRUE(rec.errorAtDone.startsWith(QStringLiteral("Cannot open the data connection: ")))
+        << rec.errorAtDone.toStdString();
+    EXPECT_FALSE(server.commands().contains(QStringLiteral("LIST")));
+    EXPECT_TRUE(server.commands().contains(QStringLiteral("QUIT")));
+}
 
 // Listing and download in each mode against real servers.
 struct TransferCase {
