@@ -1,3 +1,4 @@
+#include "BeepRecorder.h"
 #include "ScopedEnv.h"
 #include "UPDutil.h"
 #include "WindowHelpers.h"
@@ -164,15 +165,13 @@ TEST(CenterForm, CentresOnOuterGeometryTruncatingTowardZero) {
 }
 
 TEST(PlayBeep, ReportsTheSoundTypeOnlyWhileEnabled) {
-    std::vector<quint16> heard;
-    SetBeepObserver([&](quint16 type) { heard.push_back(type); });
+    BeepRecorder beeps;
     PlayBeep(MB_OK);
     PlayBeep(MB_ICONHAND);
     BeepEnabled = false;
     PlayBeep(MB_OK);
     BeepEnabled = true;
-    SetBeepObserver(nullptr);
-    EXPECT_EQ(heard, (std::vector<quint16>{0, 16}));
+    EXPECT_EQ(beeps.heard, (std::vector<quint16>{0, 16}));
 }
 
 TEST(LastErrorText, GivesTheSystemTextWithALineBreak) {

@@ -71,45 +71,48 @@ TEST_P(CancelTest, AbortsTheTransferAndCloseEnds) {
             cancel();
     };
     bool selectionShown = false;
-    ModalScript script(
-        {{"the dialog", [&] { return topModal<TUPDateMwDlg>() == &dialog; },
-          [&] {
-              QTest::mouseClick(dialog.OkBtn, Qt::LeftButton);
-          }},
-         {"the selection dialog or the cancelled listing's end",
-          [&] { return topModal<TUPDdirectoryDlg>() || (cancelled && !dialog.FTP->Busy()); },
-          [&] {
-              TUPDdirectoryDlg *selection = topModal<TUPDdirectoryDlg>();
-              if (!selection)
-                  return;
-              selectionShown = true;
-              server.dataAction = c.dataAction;
-              server.payload = QByteArray(c.payloadBytes, 'u');
-              server.finalReply = c.finalReply;
-              QListWidget *list = selection->ListBox1;
-              QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                                list->visualItemRect(list->item(0)).center());
-              QTest::mouseClick(selection->OkBtn, Qt::LeftButton);
-          }},
-         {"the cancelled request's end", [&] { return cancelled && !dialog.FTP->Busy(); },
-          [&] {
-              EXPECT_EQ(dialog.CancelBtn->text(), u"Close");
-              const QStringList log = logLines(dialog);
-              EXPECT_EQ(log.contains(QStringLiteral("User cancelled session!")), true);
-              EXPECT_EQ(log.contains(QStringLiteral("Deleting sample.exe...")), c.partialDeleted);
-              // No trace and no error line once cancelled.
-              EXPECT_TRUE(log.filter(QStringLiteral("Error =")).isEmpty());
-              QTest::mouseClick(dialog.CancelBtn, Qt::LeftButton);
-          }}});
+    ModalDriver driver(
+        {when(
+             "the dialog", [&] { return topModal<TUPDateMwDlg>() == &dialog; },
+             [&] { QTest::mouseClick(dialog.OkBtn, Qt::LeftButton); }),
+         when(
+             "the selection dialog or the cancelled listing's end",
+             [&] { return topModal<TUPDdirectoryDlg>() || (cancelled && !dialog.FTP->Busy()); },
+             [&] {
+                 TUPDdirectoryDlg *selection = topModal<TUPDdirectoryDlg>();
+                 if (!selection)
+                     return;
+                 selectionShown = true;
+                 server.dataAction = c.dataAction;
+                 server.payload = QByteArray(c.payloadBytes, 'u');
+                 server.finalReply = c.finalReply;
+                 QListWidget *list = selection->ListBox1;
+                 QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                                   list->visualItemRect(list->item(0)).center());
+                 QTest::mouseClick(selection->OkBtn, Qt::LeftButton);
+             }),
+         when(
+             "the cancelled request's end", [&] { return cancelled && !dialog.FTP->Busy(); },
+             [&] {
+                 EXPECT_EQ(dialog.CancelBtn->text(), u"Close");
+                 const QStringList log = logLines(dialog);
+                 EXPECT_EQ(log.contains(QStringLiteral("User cancelled session!")), true);
+                 EXPECT_EQ(log.contains(QStringLiteral("Deleting sample.exe...")),
+                           c.partialDeleted);
+                 // No trace and no error line once cancelled.
+                 EXPECT_TRUE(log.filter(QStringLiteral("Error =")).isEmpty());
+                 QTest::mouseClick(dialog.CancelBtn, Qt::LeftButton);
+             })});
     EXPECT_EQ(dialog.exec(), 2);
 
     EXPECT_EQ(selectionShown, !c.duringListing);
     EXPECT_FALSE(LocalFiles::fileExists(kListingFileName));
     if (!c.duringListing) {
-        EXPECT_EQ(LocalFiles::fileExists(localUpdate(kUpdate)), !c.partialDeleted);
+        EXPECT_EQ(LocalFiles::fileExists(SignedSite::localPath(kUpdate)), !c.partialDeleted);
     }
     EXPECT_TRUE(server.commands().filter(signatureFileName(kUpdate)).isEmpty());
-    EXPECT_TRUE(std::find(beeps.begin(), beeps.end(), MB_ICONHAND) != beeps.end());
+    EXPECT_TRUE(std::find(beeps.heard.begin(), beeps.heard.end(), MB_ICONHAND) !=
+                beeps.heard.end());
 }
 
 const CancelCase kCancelCases[] = {

@@ -30,41 +30,43 @@ namespace {
 
 const QString kUpdate = QStringLiteral("sample.exe");
 
-Step dialogShown(TUPDateMwDlg &dialog, std::function<void()> act) {
-    return {"the dialog", [&dialog] { return topModal<TUPDateMwDlg>() == &dialog; },
-            std::move(act)};
+ModalDriver::Step dialogShown(TUPDateMwDlg &dialog, std::function<void()> act) {
+    return when(
+        "the dialog", [&dialog] { return topModal<TUPDateMwDlg>() == &dialog; }, std::move(act));
 }
 
-Step pressOk(TUPDateMwDlg &dialog) {
+ModalDriver::Step pressOk(TUPDateMwDlg &dialog) {
     return dialogShown(dialog, [&dialog] { QTest::mouseClick(dialog.OkBtn, Qt::LeftButton); });
 }
 
 // Chooses the row of `name` in the selection dialog (Cancel when `name` is empty).
-Step choose(const QString &name) {
-    return {"the selection dialog", [] { return topModal<TUPDdirectoryDlg>() != nullptr; },
-            [name] {
-                TUPDdirectoryDlg *selection = topModal<TUPDdirectoryDlg>();
-                const QList<QListWidgetItem *> rows =
-                    selection->ListBox1->findItems(name + u' ', Qt::MatchStartsWith);
-                if (name.isEmpty() || rows.isEmpty()) {
-                    EXPECT_TRUE(name.isEmpty()) << "no row for " << name.toStdString();
-                    QTest::mouseClick(selection->CancelBtn, Qt::LeftButton);
-                    return;
-                }
-                const QListWidget *list = selection->ListBox1;
-                QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                                  list->visualItemRect(rows.first()).center());
-                QTest::mouseClick(selection->OkBtn, Qt::LeftButton);
-            }};
+ModalDriver::Step choose(const QString &name) {
+    return when(
+        "the selection dialog", [] { return topModal<TUPDdirectoryDlg>() != nullptr; },
+        [name] {
+            TUPDdirectoryDlg *selection = topModal<TUPDdirectoryDlg>();
+            const QList<QListWidgetItem *> rows =
+                selection->ListBox1->findItems(name + u' ', Qt::MatchStartsWith);
+            if (name.isEmpty() || rows.isEmpty()) {
+                EXPECT_TRUE(name.isEmpty()) << "no row for " << name.toStdString();
+                QTest::mouseClick(selection->CancelBtn, Qt::LeftButton);
+                return;
+            }
+            const QListWidget *list = selection->ListBox1;
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                              list->visualItemRect(rows.first()).center());
+            QTest::mouseClick(selection->OkBtn, Qt::LeftButton);
+        });
 }
 
-Step logShows(TUPDateMwDlg &dialog, const QString &text, std::function<void()> act) {
-    return {QStringLiteral("a log line with \"%1\"").arg(text),
-            [&dialog, text] {
-                return dialog.isVisible() && !logLines(dialog).isEmpty() &&
-                       logLines(dialog).last().contains(text);
-            },
-            std::move(act)};
+ModalDriver::Step logShows(TUPDateMwDlg &dialog, const QString &text, std::function<void()> act) {
+    return when(
+        QStringLiteral("a log line with \"%1\"").arg(text),
+        [&dialog, text] {
+            return dialog.isVisible() && !logLines(dialog).isEmpty() &&
+                   logLines(dialog).last().contains(text);
+        },
+        std::move(act));
 }
 
 void press(QPushButton *button) {
@@ -74,12 +76,13 @@ void press(QPushButton *button) {
 TEST_F(ProgramTest, DownloadsVerifiesAndStartsTheChosenUpdate) {
     const QString marker = workDir.filePath(QStringLiteral("ran"));
     // Large enough for several progress events.
-    const QByteArray program = markerScript(marker) + "# " + QByteArray(300000, 'x') + "\n";
-    addUpdate(kUpdate, program);
-    site.addFile(QStringLiteral("pub/marblewing/readme.txt"), "not an update\n");
+    const QByteArray program =
+        SignedSite::markerScript(marker) + "# " + QByteArray(300000, 'x') + "\n";
+    site.publish(kUpdate, program);
+    site.site().addFile(QStringLiteral("pub/marblewing/readme.txt"), "not an update\n");
 
     TUPDateMwDlg dialog(nullptr);
-    EXPECT_EQ(SelectedSite(dialog.FtpSite), site.siteEntry(QStringLiteral("/pub/marblewing")));
+    EXPECT_EQ(SelectedSite(dialog.FtpSite), site.entry());
     struct Shown {
         qint64 count;
         QString line;
@@ -96,18 +99,20 @@ TEST_F(ProgramTest, DownloadsVerifiesAndStartsTheChosenUpdate) {
     };
     QStringList listingLog;
     {
-        ModalScript script(
+        ModalDriver driver(
             {pressOk(dialog),
-             {"the selection dialog", [] { return topModal<TUPDdirectoryDlg>() != nullptr; },
-              [&] {
-                  listingLog = logLines(dialog);
-                  TUPDdirectoryDlg *selection = topModal<TUPDdirectoryDlg>();
-                  ASSERT_EQ(selection->ListBox1->count(), 1);
-                  QTest::mouseClick(
-                      selection->ListBox1->viewport(), Qt::LeftButton, {},
-                      selection->ListBox1->visualItemRect(selection->ListBox1->item(0)).center());
-                  press(selection->OkBtn);
-              }}});
+             when(
+                 "the selection dialog", [] { return topModal<TUPDdirectoryDlg>() != nullptr; },
+                 [&] {
+                     listingLog = logLines(dialog);
+                     TUPDdirectoryDlg *selection = topModal<TUPDdirectoryDlg>();
+                     ASSERT_EQ(selection->ListBox1->count(), 1);
+                     QTest::mouseClick(
+                         selection->ListBox1->viewport(), Qt::LeftButton, {},
+                         selection->ListBox1->visualItemRect(selection->ListBox1->item(0))
+                             .center());
+                     press(selection->OkBtn);
+                 })});
         EXPECT_EQ(dialog.exec(), 1);
     }
     drainQuitRequest();
@@ -117,7 +122,7 @@ TEST_F(ProgramTest, DownloadsVerifiesAndStartsTheChosenUpdate) {
     EXPECT_EQ(listingLog.mid(listingLog.size() - 2), QStringList({QString(), u"OK..."_qs}));
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_TRUE(waitUntil([&] { return QFile::exists(marker); })) << "the update did not run";
-    EXPECT_EQ(beeps, (std::vector<quint16>{MB_OK, MB_OK}));
+    EXPECT_EQ(beeps.heard, (std::vector<quint16>{MB_OK, MB_OK}));
 
     ASSERT_GE(shown.size(), 2u);
     for (const Shown &s : shown) {
@@ -132,8 +137,8 @@ TEST_F(ProgramTest, DownloadsVerifiesAndStartsTheChosenUpdate) {
     EXPECT_EQ(log.first(), u"Connecting...");
     EXPECT_EQ(log.last(), u"OK...");
     EXPECT_TRUE(log.filter(QStringLiteral("RETR ") + signatureFileName(kUpdate)).size() == 1);
-    EXPECT_TRUE(QFileInfo(localUpdate(kUpdate)).isExecutable());
-    EXPECT_FALSE(LocalFiles::fileExists(signatureFileName(localUpdate(kUpdate))));
+    EXPECT_TRUE(QFileInfo(SignedSite::localPath(kUpdate)).isExecutable());
+    EXPECT_FALSE(LocalFiles::fileExists(signatureFileName(SignedSite::localPath(kUpdate))));
 }
 
 // After a download that must not be started: one clear line, nothing started, no quit, and
@@ -151,14 +156,15 @@ TEST_P(RefusalTest, ShowsWhyStartsNothingAndCloseEnds) {
     const QString marker = workDir.filePath(QStringLiteral("ran"));
     GetParam().publish(*this, marker);
     TUPDateMwDlg dialog(nullptr);
-    ModalScript script(
-        {pressOk(dialog), choose(kUpdate), logShows(dialog, GetParam().line(), [&] {
-             EXPECT_EQ(dialog.CancelBtn->text(), u"Close");
-             EXPECT_FALSE(dialog.OkBtn->isEnabled());
-             EXPECT_EQ(LocalFiles::fileExists(localUpdate(kUpdate)), GetParam().updateKept);
-             EXPECT_FALSE(LocalFiles::fileExists(signatureFileName(localUpdate(kUpdate))));
-             press(dialog.CancelBtn);
-         })});
+    ModalDriver driver({pressOk(dialog), choose(kUpdate), logShows(dialog, GetParam().line(), [&] {
+                            EXPECT_EQ(dialog.CancelBtn->text(), u"Close");
+                            EXPECT_FALSE(dialog.OkBtn->isEnabled());
+                            EXPECT_EQ(LocalFiles::fileExists(SignedSite::localPath(kUpdate)),
+                                      GetParam().updateKept);
+                            EXPECT_FALSE(LocalFiles::fileExists(
+                                signatureFileName(SignedSite::localPath(kUpdate))));
+                            press(dialog.CancelBtn);
+                        })});
     EXPECT_EQ(dialog.exec(), 2);
     EXPECT_FALSE(QFile::exists(marker));
 }
@@ -166,7 +172,7 @@ TEST_P(RefusalTest, ShowsWhyStartsNothingAndCloseEnds) {
 const Refusal kRefusals[] = {
     {"Tampered",
      [](ProgramTest &t, const QString &marker) {
-         const QString path = t.addUpdate(kUpdate, t.markerScript(marker));
+         const QString path = t.site.publish(kUpdate, SignedSite::markerScript(marker));
          QFile file(path);
          ASSERT_TRUE(file.open(QIODevice::Append));
          file.write("echo tampered\n");
@@ -174,18 +180,19 @@ const Refusal kRefusals[] = {
      [] { return QStringLiteral("does not match its signature"); }, false},
     {"SignedByAnotherKey",
      [](ProgramTest &t, const QString &marker) {
-         const QString path = t.addUpdate(kUpdate, t.markerScript(marker), false);
+         const QString path =
+             t.site.publish(kUpdate, SignedSite::markerScript(marker), SignedSite::Signature::None);
          SigningKey other;
          ASSERT_TRUE(other.sign(path));
      },
      [] { return QStringLiteral("Signature check failed"); }, false},
     {"NoSignatureOnTheSite",
      [](ProgramTest &t, const QString &marker) {
-         t.addUpdate(kUpdate, t.markerScript(marker), false);
+         t.site.publish(kUpdate, SignedSite::markerScript(marker), SignedSite::Signature::None);
      },
      [] { return missingSignatureMessage(kUpdate); }, false},
     {"VerifiedButNotAProgram",
-     [](ProgramTest &t, const QString &) { t.addUpdate(kUpdate, "plain text, no program\n"); },
+     [](ProgramTest &t, const QString &) { t.site.publish(kUpdate, "plain text, no program\n"); },
      [] { return QStringLiteral("Cannot start ") + *updateFilePath(kUpdate); }, true},
 };
 
@@ -206,22 +213,22 @@ class StopTest : public ProgramTest, public ::testing::WithParamInterface<Stop> 
 TEST_P(StopTest, ShowsOneLineAndCancelTakesTwoPresses) {
     TUPDateMwDlg dialog(nullptr);
     GetParam().arrange(*this, dialog);
-    std::vector<Step> steps{pressOk(dialog)};
+    std::vector<ModalDriver::Step> steps{pressOk(dialog)};
     if (!GetParam().choice.isEmpty())
         steps.push_back(choose(GetParam().choice));
     steps.push_back(logShows(dialog, GetParam().line(), [&] {
         EXPECT_EQ(dialog.CancelBtn->text(), u"Cancel");
         EXPECT_FALSE(dialog.OkBtn->isEnabled());
-        beeps.clear();
+        beeps.heard.clear();
         press(dialog.CancelBtn);
         EXPECT_TRUE(dialog.isVisible());
         EXPECT_EQ(dialog.CancelBtn->text(), u"Close");
         EXPECT_EQ(logLines(dialog).mid(logLines(dialog).size() - 2),
                   QStringList({QString(), u"User cancelled session!"_qs}));
-        EXPECT_EQ(beeps, std::vector<quint16>{MB_ICONHAND});
+        EXPECT_EQ(beeps.heard, std::vector<quint16>{MB_ICONHAND});
         press(dialog.CancelBtn);
     }));
-    ModalScript script(std::move(steps));
+    ModalDriver driver(std::move(steps));
     EXPECT_EQ(dialog.exec(), 2);
     EXPECT_FALSE(LocalFiles::fileExists(kListingFileName));
 }
@@ -229,7 +236,7 @@ TEST_P(StopTest, ShowsOneLineAndCancelTakesTwoPresses) {
 const Stop kStops[] = {
     {"ServerError",
      [](ProgramTest &t, TUPDateMwDlg &d) {
-         d.FtpSite->setItemText(0, t.site.siteEntry(QStringLiteral("/pub/missing")));
+         d.FtpSite->setItemText(0, t.site.site().siteEntry(QStringLiteral("/pub/missing")));
      },
      QString(),
      [] {
@@ -237,7 +244,7 @@ const Stop kStops[] = {
      }},
     {"UpdatesDirectoryCannotBeMade",
      [](ProgramTest &t, TUPDateMwDlg &) {
-         t.addUpdate(QStringLiteral("odd.exe"), "x");
+         t.site.publish(QStringLiteral("odd.exe"), "x");
          QFile blocker(updatesDirectory());
          ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
      },
@@ -246,7 +253,7 @@ const Stop kStops[] = {
          return QStringLiteral("Cannot create the updates directory");
      }},
     {"NotAPlainFileName",
-     [](ProgramTest &t, TUPDateMwDlg &) { t.addUpdate(QStringLiteral("odd\\name.exe"), "x"); },
+     [](ProgramTest &t, TUPDateMwDlg &) { t.site.publish(QStringLiteral("odd\\name.exe"), "x"); },
      QStringLiteral("odd\\name.exe"),
      [] {
          return refusedNameMessage(QStringLiteral("odd\\name.exe"));
@@ -257,9 +264,9 @@ INSTANTIATE_TEST_SUITE_P(Stops, StopTest, ::testing::ValuesIn(kStops),
                          [](const auto &testCase) { return std::string(testCase.param.name); });
 
 TEST_F(ProgramTest, NothingChosenShowsTheStartViewAndCancelEndsAtOnce) {
-    addUpdate(kUpdate, "x");
+    site.publish(kUpdate, "x");
     TUPDateMwDlg dialog(nullptr);
-    ModalScript script({pressOk(dialog), choose(QString()), dialogShown(dialog, [&] {
+    ModalDriver driver({pressOk(dialog), choose(QString()), dialogShown(dialog, [&] {
                             EXPECT_TRUE(dialog.MsgTxt->isVisible());
                             EXPECT_TRUE(dialog.display->toPlainText().isEmpty());
                             EXPECT_EQ(dialog.display->height(), 113);
@@ -269,7 +276,7 @@ TEST_F(ProgramTest, NothingChosenShowsTheStartViewAndCancelEndsAtOnce) {
                             press(dialog.CancelBtn);
                         })});
     EXPECT_EQ(dialog.exec(), 2);
-    EXPECT_EQ(beeps, std::vector<quint16>{MB_OK});
+    EXPECT_EQ(beeps.heard, std::vector<quint16>{MB_OK});
     EXPECT_FALSE(LocalFiles::directoryExists(updatesDirectory()));
 }
 
@@ -285,7 +292,7 @@ class ReadyExitTest : public ProgramTest, public ::testing::WithParamInterface<R
 
 TEST_P(ReadyExitTest, EndsWithModalResult2) {
     TUPDateMwDlg dialog(nullptr);
-    std::vector<Step> steps;
+    std::vector<ModalDriver::Step> steps;
     if (GetParam().pressesToEnd == 2)
         steps.push_back(dialogShown(dialog, [&] {
             GetParam().press(dialog);
@@ -294,12 +301,12 @@ TEST_P(ReadyExitTest, EndsWithModalResult2) {
             EXPECT_TRUE(dialog.MsgTxt->isVisible());
             EXPECT_TRUE(dialog.OkBtn->isEnabled());
             EXPECT_EQ(logLines(dialog), QStringList({QString(), u"User cancelled session!"_qs}));
-            EXPECT_EQ(beeps, std::vector<quint16>{MB_ICONHAND});
+            EXPECT_EQ(beeps.heard, std::vector<quint16>{MB_ICONHAND});
         }));
     steps.push_back(dialogShown(dialog, [&] { GetParam().press(dialog); }));
-    ModalScript script(std::move(steps));
+    ModalDriver driver(std::move(steps));
     EXPECT_EQ(dialog.exec(), 2);
-    EXPECT_EQ(beeps.size(), GetParam().pressesToEnd == 2 ? 1u : 0u);
+    EXPECT_EQ(beeps.heard.size(), GetParam().pressesToEnd == 2 ? 1u : 0u);
 }
 
 const ReadyExit kReadyExits[] = {
@@ -317,11 +324,10 @@ TEST_F(ProgramTest, SiteEditLeavesNothingSelected) {
     TUPDateMwDlg dialog(nullptr);
     const QString entry = SelectedSite(dialog.FtpSite);
     QString errorText;
-    ModalScript script({dialogShown(dialog, [&] { press(dialog.EditBtn); }),
-                        {"the site editor", [] { return topModal<TUPDeditDlg>() != nullptr; },
-                         [] {
-                             press(topModal<TUPDeditDlg>()->OkBtn);
-                         }},
+    ModalDriver driver({dialogShown(dialog, [&] { press(dialog.EditBtn); }),
+                        when(
+                            "the site editor", [] { return topModal<TUPDeditDlg>() != nullptr; },
+                            [] { press(topModal<TUPDeditDlg>()->OkBtn); }),
                         dialogShown(dialog,
                                     [&] {
                                         EXPECT_EQ(dialog.FtpSite->count(), 1);
@@ -330,11 +336,12 @@ TEST_F(ProgramTest, SiteEditLeavesNothingSelected) {
                                         EXPECT_EQ(SelectedSite(dialog.FtpSite), QString());
                                         press(dialog.OkBtn);
                                     }),
-                        {"the error box", [] { return topModal<QMessageBox>() != nullptr; },
-                         [&] {
-                             errorText = topModal<QMessageBox>()->text();
-                             topModal<QMessageBox>()->done(QMessageBox::Ok);
-                         }},
+                        when(
+                            "the error box", [] { return topModal<QMessageBox>() != nullptr; },
+                            [&] {
+                                errorText = topModal<QMessageBox>()->text();
+                                topModal<QMessageBox>()->done(QMessageBox::Ok);
+                            }),
                         dialogShown(dialog, [&] {
                             EXPECT_TRUE(dialog.FTP->HostName.isEmpty());
                             press(dialog.CancelBtn);

@@ -26,20 +26,21 @@ TEST_F(ProgramTest, MainFormStaysHiddenAndEndsWhenItsDialogEnds) {
         QCoreApplication::exit(1);
     });
     guard.start(40000);
-    ModalScript script({{"the program's dialog", [] { return topModal<TUPDateMwDlg>() != nullptr; },
-                         [&] {
-                             TUPDateMwDlg *dialog = topModal<TUPDateMwDlg>();
-                             EXPECT_EQ(standalone::UPDateMwDlg, dialog);
-                             EXPECT_EQ(dialog->parentWidget(), &mainForm);
-                             EXPECT_FALSE(mainForm.isVisible());
-                             EXPECT_FALSE(mainForm.Timer1->isActive());
-                             // Centred over the main form's never-shown bounds, 290, 218, 435 x
-                             // 300.
-                             const QRect frame = dialog->frameGeometry();
-                             EXPECT_EQ(frame.left(), 290 + (435 - dialog->width()) / 2);
-                             EXPECT_EQ(frame.top(), 218 + (300 - dialog->height()) / 2);
-                             dialog->close();
-                         }}});
+    ModalDriver driver({when(
+        "the program's dialog", [] { return topModal<TUPDateMwDlg>() != nullptr; },
+        [&] {
+            TUPDateMwDlg *dialog = topModal<TUPDateMwDlg>();
+            EXPECT_EQ(standalone::UPDateMwDlg, dialog);
+            EXPECT_EQ(dialog->parentWidget(), &mainForm);
+            EXPECT_FALSE(mainForm.isVisible());
+            EXPECT_FALSE(mainForm.Timer1->isActive());
+            // Centred over the main form's never-shown bounds, 290, 218, 435 x
+            // 300.
+            const QRect frame = dialog->frameGeometry();
+            EXPECT_EQ(frame.left(), 290 + (435 - dialog->width()) / 2);
+            EXPECT_EQ(frame.top(), 218 + (300 - dialog->height()) / 2);
+            dialog->close();
+        })});
     EXPECT_EQ(QCoreApplication::exec(), 0);
     EXPECT_EQ(standalone::UPDateMwDlg, nullptr);
     EXPECT_FALSE(mainForm.isVisible());

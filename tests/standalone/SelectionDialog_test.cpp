@@ -51,22 +51,23 @@ TEST_P(SelectionTest, ShowsRowsInFileOrderAndGivesBackTheChoice) {
     TUPDateMwDlg owner(nullptr);
     owner.FTP->HostName = QStringLiteral("srv");
     owner.FTP->HostDirName = QStringLiteral("/pub/marblewing");
-    ModalScript script({{"the selection dialog", [] { return topModal<TUPDdirectoryDlg>(); },
-                         [] {
-                             TUPDdirectoryDlg *dialog = topModal<TUPDdirectoryDlg>();
-                             QStringList rows;
-                             for (int i = 0; i < dialog->ListBox1->count(); ++i)
-                                 rows << dialog->ListBox1->item(i)->text();
-                             EXPECT_EQ(rows, kRows);
-                             EXPECT_TRUE(dialog->ListBox1->selectedItems().isEmpty());
-                             EXPECT_FALSE(dialog->OkBtn->isEnabled());
-                             EXPECT_EQ(dialog->windowTitle(), u"srv/pub/marblewing");
-                             EXPECT_FALSE(LocalFiles::fileExists(kListingFileName));
-                             const QRect panel = dialog->Panel1->geometry();
-                             dialog->resize(dialog->width() + 80, dialog->height() + 60);
-                             EXPECT_EQ(dialog->Panel1->geometry(), panel);
-                             GetParam().act(dialog);
-                         }}});
+    ModalDriver driver({when(
+        "the selection dialog", [] { return topModal<TUPDdirectoryDlg>(); },
+        [] {
+            TUPDdirectoryDlg *dialog = topModal<TUPDdirectoryDlg>();
+            QStringList rows;
+            for (int i = 0; i < dialog->ListBox1->count(); ++i)
+                rows << dialog->ListBox1->item(i)->text();
+            EXPECT_EQ(rows, kRows);
+            EXPECT_TRUE(dialog->ListBox1->selectedItems().isEmpty());
+            EXPECT_FALSE(dialog->OkBtn->isEnabled());
+            EXPECT_EQ(dialog->windowTitle(), u"srv/pub/marblewing");
+            EXPECT_FALSE(LocalFiles::fileExists(kListingFileName));
+            const QRect panel = dialog->Panel1->geometry();
+            dialog->resize(dialog->width() + 80, dialog->height() + 60);
+            EXPECT_EQ(dialog->Panel1->geometry(), panel);
+            GetParam().act(dialog);
+        })});
     EXPECT_EQ(owner.ChooseUpdate(), GetParam().expected);
     EXPECT_FALSE(LocalFiles::fileExists(kListingFileName));
 }

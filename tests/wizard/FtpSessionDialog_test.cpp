@@ -1,3 +1,4 @@
+#include "BeepRecorder.h"
 #include "ListingParser.h"
 #include "LocalFiles.h"
 #include "ModalDriver.h"
@@ -19,16 +20,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// Records the beeps of one test.
-class BeepLog {
-public:
-    BeepLog() {
-        SetBeepObserver([this](quint16 type) { beeps.append(type); });
-    }
-    ~BeepLog() { SetBeepObserver({}); }
-    QList<quint16> beeps;
-};
 
 QString logOf(QWidget *dialog) {
     return part<QPlainTextEdit>(dialog, "Display")->toPlainText();
@@ -54,7 +45,7 @@ protected:
 
     SignedSite site;
     QWidget owner;
-    BeepLog beeps;
+    BeepRecorder beeps;
 };
 
 struct ProgressCase {
@@ -137,10 +128,10 @@ TEST_P(FailedListingTest, ShowsTheErrorUntilTheUserLeaves) {
     EXPECT_EQ(result, TUPDftpDlg::kCancelled);
     if (leave == Leave::CloseBox) {
         EXPECT_FALSE(dialog.Cancelled);
-        EXPECT_TRUE(beeps.beeps.isEmpty());
+        EXPECT_TRUE(beeps.heard.empty());
     } else {
         EXPECT_TRUE(logOf(&dialog).endsWith(QStringLiteral("\n\nUser cancelled operation...")));
-        EXPECT_EQ(beeps.beeps, QList<quint16>{MB_ICONHAND});
+        EXPECT_EQ(beeps.heard, std::vector<quint16>{MB_ICONHAND});
     }
     EXPECT_TRUE(logOf(&dialog).startsWith(QStringLiteral("Connecting...\n")));
 
@@ -233,7 +224,7 @@ TEST_F(FtpSessionDialogTest, CancelDuringDownloadKeepsThePartialFile) {
         return true;
     })});
     EXPECT_FALSE(FetchFile(&owner, server.hostName() + SignedSite::kDirectory, name, 5000, local));
-    EXPECT_EQ(beeps.beeps, QList<quint16>{MB_ICONHAND});
+    EXPECT_EQ(beeps.heard, std::vector<quint16>{MB_ICONHAND});
     // The aborted request ends without a completion, so the partial file stays, unusable:
     // it is not executable and the next download to the path replaces it.
     EXPECT_EQ(QFileInfo(local).size(), 1000);

@@ -1,7 +1,6 @@
 #include "ModalDriver.h"
 
 #include <QAbstractButton>
-#include <QApplication>
 #include <QDialog>
 #include <QListWidget>
 #include <QTest>
@@ -14,44 +13,45 @@ ModalDriver::ModalDriver(std::vector<Step> steps, int timeoutMs)
     poller_.start(20);
     watchdog_.setSingleShot(true);
     connect(&watchdog_, &QTimer::timeout, this, [this] {
+        if (finished())
+            return;
         expired_ = true;
+        ADD_FAILURE() << "timed out waiting for " << awaited().toStdString();
         poll();
     });
     watchdog_.start(timeoutMs);
 }
 
 ModalDriver::~ModalDriver() {
-    EXPECT_TRUE(finished()) << "stopped at step " << next_ + 1 << " of " << steps_.size();
+    EXPECT_TRUE(finished() || expired_) << "ended before " << awaited().toStdString();
+}
+
+QString ModalDriver::awaited() const {
+    if (finished())
+        return QString();
+    return QStringLiteral("step %1 of %2 (%3)")
+        .arg(next_ + 1)
+        .arg(steps_.size())
+        .arg(steps_[next_].what);
 }
 
 void ModalDriver::poll() {
     if (expired_) {
-        closeModalWidgets();
+        closeAllDialogs();
         return;
     }
-    QWidget *modal = QApplication::activeModalWidget();
-    if (modal == nullptr || finished() || !modal->isVisible())
+    if (finished() || !steps_[next_].attempt(QApplication::activeModalWidget()))
         return;
-    if (steps_[next_](modal))
-        ++next_;
-}
-
-void ModalDriver::closeModalWidgets() {
-    QWidget *modal = QApplication::activeModalWidget();
-    if (modal == nullptr)
-        return;
-    ADD_FAILURE() << "modal " << modal->metaObject()->className() << " still open at step "
-                  << next_ + 1 << " of " << steps_.size() << "; closing it";
-    if (auto *dialog = qobject_cast<QDialog *>(modal))
-        dialog->done(2);
-    else
-        modal->close();
+    if (const std::function<void()> &then = steps_[next_].then)
+        QTimer::singleShot(0, this, then);
+    ++next_;
 }
 
 ModalDriver::Step on(const char *className, std::function<bool(QWidget *)> act) {
-    return [className, act = std::move(act)](QWidget *modal) {
-        return qstrcmp(modal->metaObject()->className(), className) == 0 && act(modal);
-    };
+    return {QString::fromLatin1(className), [className, act = std::move(act)](QWidget *modal) {
+                return modal != nullptr && modal->isVisible() &&
+                       qstrcmp(modal->metaObject()->className(), className) == 0 && act(modal);
+            }};
 }
 
 ModalDriver::Step onDo(const char *className, std::function<void(QWidget *)> act) {
@@ -59,6 +59,26 @@ ModalDriver::Step onDo(const char *className, std::function<void(QWidget *)> act
         act(modal);
         return true;
     });
+}
+
+ModalDriver::Step when(const QString &what, std::function<bool()> ready,
+                       std::function<void()> act) {
+    return {what, [ready = std::move(ready)](QWidget *) { return ready(); }, std::move(act)};
+}
+
+void closeAllDialogs() {
+    for (int i = 0; i < 10; ++i) {
+        QWidget *top = QApplication::activeModalWidget();
+        if (!top)
+            break;
+        if (auto *dialog = qobject_cast<QDialog *>(top))
+            dialog->done(2);
+        else
+            top->close();
+    }
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (auto *dialog = qobject_cast<QDialog *>(widget))
+            dialog->done(2);
 }
 
 void clickOn(QAbstractButton *button) {

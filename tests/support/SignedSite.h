@@ -1,9 +1,9 @@
 #pragma once
 
-// An update site for the wizard tests: a real FTP site whose update directory holds files
+// An update site: a real FTP site whose update directory (there from the start) holds files
 // signed the way a publisher signs them, with the trusted key and the default site set for
-// the code under test. Updates land in the real updates directory, so each test names its
-// own files and the site removes them from there when it ends.
+// the code under test while the object lives. Updates land in the real updates directory, so
+// each test names its own files and the site removes them from there when it ends.
 
 #include "FtpSite.h"
 #include "SigningKey.h"
@@ -28,7 +28,7 @@ public:
     // Publishes a file in the update directory; returns its path on the site.
     QString publish(const QString &name, const QByteArray &content,
                     Signature signature = Signature::Good);
-    // A shell script that leaves `marker` behind when it runs.
+    // A shell script that writes `marker` when it runs.
     static QByteArray markerScript(const QString &marker);
 
     // Where the code under test puts a downloaded update.

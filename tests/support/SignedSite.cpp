@@ -3,9 +3,11 @@
 #include "LocalFiles.h"
 #include "UpdatePaths.h"
 
+#include <QDir>
 #include <QFile>
 
 SignedSite::SignedSite() {
+    QDir(site_.root()).mkpath(kDirectory.mid(1));
     qputenv("MWUPD_SITE_HOST", site_.hostName().toLatin1());
     qputenv("MWUPD_TRUSTED_KEY", key_.publicKey().toLatin1());
 }
@@ -43,7 +45,7 @@ QString SignedSite::publish(const QString &name, const QByteArray &content, Sign
 }
 
 QByteArray SignedSite::markerScript(const QString &marker) {
-    return "#!/bin/sh\necho started > '" + QFile::encodeName(marker) + "'\n";
+    return "#!/bin/sh\necho 'Sample update ran' > '" + QFile::encodeName(marker) + "'\n";
 }
 
 QString SignedSite::localPath(const QString &name) {
