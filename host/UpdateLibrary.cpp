@@ -29,6 +29,14 @@ UpdateLibrary::~UpdateLibrary() {
         ::dlclose(handle_);
 }
 
+QString UpdateLibrary::loadedFile() const {
+    Dl_info info{};
+    if (entry_ == nullptr || ::dladdr(reinterpret_cast<void *>(entry_), &info) == 0 ||
+        info.dli_fname == nullptr)
+        return QString();
+    return QFileInfo(QFile::decodeName(info.dli_fname)).canonicalFilePath();
+}
+
 void UpdateLibrary::update(QWidget *mainWindow) const {
     if (entry_ != nullptr)
         entry_(mainWindow, mainWindow->winId());

@@ -18,6 +18,9 @@ public:
     // Why loading or binding failed.
     const QString &errorText() const { return error_; }
 
+    // The file the library was loaded from, as the dynamic loader found it.
+    QString loadedFile() const;
+
     // Shows the update wizard over mainWindow; returns when it has closed.
     void update(QWidget *mainWindow) const;
 

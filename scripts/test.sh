@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test: once in a plain build and once in
-# a build with AddressSanitizer and UndefinedBehaviorSanitizer.
+# Installs what is missing, makes the Debian package from a Release build, builds, and runs
+# every test: once in a plain build and once in a build with AddressSanitizer and
+# UndefinedBehaviorSanitizer. The package tests check the package made here.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -13,6 +14,15 @@ run_suite() {
     cmake --build "$dir" -j "$jobs"
     ctest --test-dir "$dir" --output-on-failure -j 2
 }
+
+# The package as README.md makes it; only the deliverables are built, not the tests.
+cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
+    -DMW_BUILD_TESTS=OFF
+cmake --build build-release -j "$jobs"
+rm -rf build-release/package
+cpack --config build-release/CPackConfig.cmake -G DEB -B build-release/package
+packages=(build-release/package/*.deb)
+export MW_PACKAGE_FILE="$PWD/${packages[0]}"
 
 run_suite build -DCMAKE_BUILD_TYPE=Debug
 run_suite build-asan -DCMAKE_BUILD_TYPE=Debug -DMW_SANITIZE=ON

@@ -1,6 +1,8 @@
 // MWUPDEXE: the standalone updater. Its hidden main form opens the updater dialog once the
-// event loop runs; the program ends, with exit code 0, when that dialog has ended.
+// event loop runs; the program ends, with exit code 0, when that dialog has ended. The
+// command line is read first, so that --help and --version work without a display.
 
+#include "CommandLine.h"
 #include "ErrorBox.h"
 #include "TerminationSignals.h"
 #include "UpdMainWin.h"
@@ -25,8 +27,16 @@ public:
 } // namespace
 
 int main(int argc, char **argv) {
+    const QString name = QStringLiteral("MWUPDEXE");
+    QCommandLineParser options;
+    options.setApplicationDescription(
+        QStringLiteral("Downloads, verifies and starts a Marblewing update from an FTP site."));
+    if (const std::optional<int> exitCode = readCommandLine(argc, argv, name, options))
+        return *exitCode;
+
     TUpdApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("MWUPDEXE"));
+    QApplication::setApplicationName(name);
+    QApplication::setApplicationVersion(programVersion());
     QApplication::setApplicationDisplayName(QStringLiteral("Marblewing Update Express"));
     // The main form is never shown, so no window closing may end the program: it ends when
     // the main form's timer handler closes the form after the dialog.

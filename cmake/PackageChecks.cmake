@@ -1,0 +1,6 @@
+# Read by cpack: the Debian package's paths (lib/<multiarch>/ among them) come from the
+# prefix the build was configured with, so a package is made only from a build for /usr.
+if(CPACK_GENERATOR STREQUAL "DEB" AND NOT CPACK_MW_CONFIGURED_PREFIX STREQUAL "/usr")
+    message(FATAL_ERROR "The Debian package needs a build configured with "
+                        "-DCMAKE_INSTALL_PREFIX=/usr (this one has ${CPACK_MW_CONFIGURED_PREFIX}).")
+endif()

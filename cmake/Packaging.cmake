@@ -1,0 +1,26 @@
+# The Debian package: `cpack -G DEB` in a Release build for the prefix /usr (see README.md).
+
+set(CPACK_PACKAGE_NAME ${MW_PACKAGE_NAME})
+set(CPACK_PACKAGE_VENDOR "Marblewing")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Downloads, verifies and starts Marblewing updates")
+set(CPACK_PACKAGE_DESCRIPTION
+    "The updater lists the update programs offered on anonymous FTP sites, downloads the\n\
+one the user picks, checks its minisign signature against trusted keys and starts it.\n\
+It comes as the program MWUPDEXE and as the update library libMWupd.so that the\n\
+Marblewing host loads.")
+set(CPACK_PACKAGE_INSTALL_DIRECTORY ${MW_PACKAGE_NAME})
+set(CPACK_STRIP_FILES ON)
+
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Marblewing updater developers <updates@marblewing.net>")
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+# Depends from the binaries' libraries (dpkg-shlibdeps), plus the Qt platform plugins,
+# which the programs load at run time and so do not link against.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_INSTALL_FULL_LIBDIR}/marblewing)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
+
+set(CPACK_MW_CONFIGURED_PREFIX ${CMAKE_INSTALL_PREFIX})
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/PackageChecks.cmake)
+
+include(CPack)
