@@ -24,8 +24,8 @@ public:
     // Shows the update wizard over mainWindow; returns when it has closed.
     void update(QWidget *mainWindow) const;
 
-    // libMWupd.so next to the executable when it is there, else the bare name, which the
-    // executable's run path resolves (the build tree, or the installed library directory).
+    // libMWupd.so next to the executable (where the build and the installation put it) when
+    // it is there, else the bare name, for the dynamic loader's search.
     static QString defaultLibraryPath();
 
 private:

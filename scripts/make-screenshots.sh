@@ -22,7 +22,7 @@ start_work_directory
 start_sample_site
 start_virtual_display
 cd "$work"
-"$root/build/host/mwhost" --library "$root/build/wizard/libMWupd.so" --update &
+"$root/build/host/mwhost" --update &
 host_pid=$!
 pids+=("$host_pid")
 
