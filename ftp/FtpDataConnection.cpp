@@ -32,10 +32,6 @@ bool FtpDataConnection::listen(const QHostAddress &localAddress, const QHostAddr
     return true;
 }
 
-QHostAddress FtpDataConnection::address() const {
-    return listener_ ? listener_->serverAddress() : QHostAddress();
-}
-
 quint16 FtpDataConnection::port() const {
     return listener_ ? listener_->serverPort() : 0;
 }

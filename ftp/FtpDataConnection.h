@@ -23,7 +23,6 @@ public:
 
     // Starts listening on localAddress (any free port) for a connection from allowedPeer.
     bool listen(const QHostAddress &localAddress, const QHostAddress &allowedPeer);
-    QHostAddress address() const;
     quint16 port() const;
     // Connects to peer:port; onAccepted once connected, onError when that fails.
     void connectTo(const QHostAddress &peer, quint16 port);

@@ -19,7 +19,6 @@ public:
     bool write(const char *data, qsizetype size);
     // Closes the file; false with errorText() set when the last writes failed to land.
     bool close();
-    bool isOpen() const { return fd_ >= 0; }
     const QString &errorText() const { return error_; }
 
 private:

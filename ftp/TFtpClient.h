@@ -67,9 +67,9 @@ public:
     // The same login and CWD, TYPE I, EPSV/PASV or PORT/EPRT, RETR HostFileName into LocalFileName,
     // QUIT. Completes with ftpReceiveAsync. Raises as DirectoryAsync does.
     void ReceiveAsync();
-    // Stops the request, closes both connections and the local file; returns when the
-    // component is idle, at most Timeout seconds later. Events may run while it waits;
-    // OnRequestDone is not emitted for the aborted request.
+    // Stops the request at once: both connections and the local file (as far as it was
+    // written) are closed and the component is idle when it returns. No event runs during
+    // the call, and none follows for the aborted request: OnRequestDone is not emitted.
     void Abort();
 
     // Events. Each is optional.

@@ -230,7 +230,9 @@ void TUPDftpDlg::discardUnverifiedUpdate() {
 void TUPDftpDlg::FTPSessionClosed(quint16) {}
 
 void TUPDftpDlg::CancelBtnClick() {
-    Cancelled = true; // first: events that run during Abort already see it
+    // Abort runs no event and the aborted request never reports its end, so the cancelled
+    // branches of FTPRequestDone do not run after it: a partly received update stays.
+    Cancelled = true;
     FTP->Abort();
     Display->appendPlainText(QString());
     Display->appendPlainText(QStringLiteral("User cancelled operation..."));
