@@ -1,6 +1,37 @@
 #include "UpdatePaths.h"
 
 #include "HostNames.h"
+#include "LocalFiles.h"
+#include "Text8.h"
+#include "UPDutil.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+bool nothingStandsAt(const QString &path) {
+    struct stat st {};
+    return ::lstat(toBytes8(path).constData(), &st) != 0 && errno == ENOENT;
+}
+
+// mkdir -p with mode 0700 for the levels it makes; true when a directory is there afterwards.
+bool makePrivatePath(const QString &path) {
+    const QByteArray bytes = toBytes8(path);
+    for (qsizetype slash = bytes.indexOf('/', 1);; slash = bytes.indexOf('/', slash + 1)) {
+        const QByteArray level = slash < 0 ? bytes : bytes.left(slash);
+        if (::mkdir(level.constData(), 0700) != 0 && errno != EEXIST)
+            return false;
+        if (slash < 0)
+            break;
+    }
+    struct stat st {};
+    return ::stat(bytes.constData(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+} // namespace
 
 bool isPlainFileName(const QString &name) {
     if (name.isEmpty() || name == u"." || name == u"..")
@@ -11,8 +42,40 @@ bool isPlainFileName(const QString &name) {
     return true;
 }
 
+bool isWritableDirectory(const QString &path) {
+    struct stat st {};
+    const QByteArray name = toBytes8(path);
+    return !path.isEmpty() && ::stat(name.constData(), &st) == 0 && S_ISDIR(st.st_mode) &&
+           ::faccessat(AT_FDCWD, name.constData(), W_OK | X_OK, AT_EACCESS) == 0;
+}
+
+QString privateUpdatesDirectory() {
+    QString dataHome = fromBytes8(qgetenv("XDG_DATA_HOME"));
+    if (!dataHome.startsWith(u'/'))
+        dataHome = fromBytes8(qgetenv("HOME")) + QStringLiteral("/.local/share");
+    return dataHome + QStringLiteral("/marblewing/updates");
+}
+
+QString chooseUpdatesDirectory(const QString &homeDir, const QString &privateDirectory) {
+    const QString beside = homeDir + QStringLiteral("updates");
+    if (isWritableDirectory(beside) || (isWritableDirectory(homeDir) && nothingStandsAt(beside)))
+        return beside;
+    return privateDirectory;
+}
+
 QString updatesDirectory() {
-    return homeDir() + QStringLiteral("updates");
+    return chooseUpdatesDirectory(homeDir(), privateUpdatesDirectory());
+}
+
+std::optional<QString> makeUpdatesDirectory() {
+    const QString directory = updatesDirectory();
+    const bool made = directory == privateUpdatesDirectory()
+                          ? makePrivatePath(directory)
+                          : LocalFiles::createDirectory(directory);
+    if (made)
+        return std::nullopt;
+    return QStringLiteral("Cannot create the updates directory %1: %2")
+        .arg(directory, LastErrorText().trimmed());
 }
 
 std::optional<QString> updateFilePath(const QString &name) {
@@ -23,4 +86,20 @@ std::optional<QString> updateFilePath(const QString &name) {
 
 QString refusedNameMessage(const QString &name) {
     return QStringLiteral("Refused to download \"%1\": not a plain file name.").arg(name);
+}
+
+QString updatesDirectoryLine(const QString &directory) {
+    return QStringLiteral("Saving to %1").arg(directory);
+}
+
+std::optional<QString> listingFileLocation(const QString &fileName, QString &problem) {
+    if (isWritableDirectory(QStringLiteral(".")))
+        return fileName;
+    if (const std::optional<QString> why = makeUpdatesDirectory()) {
+        problem = QStringLiteral("Cannot save the listing: the working directory cannot be "
+                                 "written. ") +
+                  *why;
+        return std::nullopt;
+    }
+    return updatesDirectory() + u'/' + fileName;
 }

@@ -7,6 +7,8 @@
 #include <QByteArray>
 #include <QList>
 
+#include <algorithm>
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sodium.h>
@@ -69,16 +71,12 @@ std::optional<QByteArray> hashFile(const QString &path) {
     return digest;
 }
 
-// The public key: the base64 line of a minisign .pub file (a whole file's text is taken too).
-std::optional<QByteArray> decodePublicKey(const QString &setting) {
-    QByteArray line;
-    for (const QByteArray &l : toBytes8(setting).split('\n'))
-        if (!l.trimmed().isEmpty() && !l.startsWith(kUntrustedPrefix))
-            line = l;
-    const std::optional<QByteArray> key = decodeBase64(line, kPublicKeyBytes);
-    if (!key || !key->startsWith("Ed"))
+// The public key: the base64 line of a minisign .pub file.
+std::optional<QByteArray> decodePublicKey(const QString &key) {
+    const std::optional<QByteArray> decoded = decodeBase64(toBytes8(key), kPublicKeyBytes);
+    if (!decoded || !decoded->startsWith("Ed"))
         return std::nullopt;
-    return key;
+    return decoded;
 }
 
 QString fileNameInComment(const QByteArray &trustedComment) {
@@ -102,17 +100,25 @@ QString signatureFileName(const QString &updateName) {
     return updateName + QStringLiteral(".minisig");
 }
 
+bool isMinisignPublicKey(const QString &key) {
+    return decodePublicKey(key).has_value();
+}
+
 SignatureCheck verifyUpdateSignature(const QString &filePath, const QString &signaturePath,
-                                     const QString &expectedName, const QString &trustedKey) {
+                                     const QString &expectedName, const QStringList &trustedKeys) {
     if (sodium_init() < 0)
         return failed(QStringLiteral("Signature check failed: the crypto library did not start."));
-    if (trustedKey.trimmed().isEmpty())
-        return failed(QStringLiteral(
-            "Signature check failed: no trusted update key is configured (MWUPD_TRUSTED_KEY)."));
-    const std::optional<QByteArray> key = decodePublicKey(trustedKey);
-    if (!key)
-        return failed(QStringLiteral("Signature check failed: the trusted update key is not a "
-                                     "valid minisign public key."));
+    if (trustedKeys.isEmpty())
+        return failed(QStringLiteral("Signature check failed: no trusted update key is "
+                                     "configured (trusted_keys, MWUPD_TRUSTED_KEY)."));
+    QList<QByteArray> keys;
+    for (const QString &trustedKey : trustedKeys) {
+        const std::optional<QByteArray> key = decodePublicKey(trustedKey);
+        if (!key)
+            return failed(QStringLiteral("Signature check failed: a trusted update key is not "
+                                         "a valid minisign public key."));
+        keys.append(*key);
+    }
 
     const std::optional<QByteArray> data = readSmallFile(signaturePath);
     if (!data)
@@ -129,7 +135,11 @@ SignatureCheck verifyUpdateSignature(const QString &filePath, const QString &sig
     if (!signatureLine || !globalSignature)
         return failed(QStringLiteral("Signature check failed: the signature file is malformed."));
 
-    if (signatureLine->mid(2, kKeyIdBytes) != key->mid(2, kKeyIdBytes))
+    const QByteArray keyId = signatureLine->mid(2, kKeyIdBytes);
+    const auto key = std::find_if(keys.cbegin(), keys.cend(), [&](const QByteArray &k) {
+        return k.mid(2, kKeyIdBytes) == keyId;
+    });
+    if (key == keys.cend())
         return failed(
             QStringLiteral("Signature check failed: the update is signed by another key."));
     if (!signatureLine->startsWith("ED"))
@@ -158,7 +168,7 @@ SignatureCheck verifyUpdateSignature(const QString &filePath, const QString &sig
 SignatureCheck checkDownloadedUpdate(const QString &updatePath, const QString &chosenName) {
     const QString signaturePath = signatureFileName(updatePath);
     SignatureCheck check =
-        verifyUpdateSignature(updatePath, signaturePath, chosenName, Settings::trustedUpdateKey());
+        verifyUpdateSignature(updatePath, signaturePath, chosenName, Settings::trustedUpdateKeys());
     LocalFiles::deleteFile(signaturePath);
     if (check.verified && !LocalFiles::makeExecutable(updatePath))
         check = failed(QStringLiteral("The verified update cannot be made executable."));

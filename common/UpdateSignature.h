@@ -2,9 +2,11 @@
 
 // Checks a downloaded update against its detached minisign signature before anything may
 // start it. Only the prehashed Ed25519 form ("ED": BLAKE2b-512 of the file) is accepted,
-// from the trusted key only, with a verified trusted comment that names the chosen file.
+// from one of the trusted keys only, with a verified trusted comment that names the chosen
+// file.
 
 #include <QString>
+#include <QStringList>
 
 // The signature's name on the site and locally: the update's name + ".minisig".
 QString signatureFileName(const QString &updateName);
@@ -14,14 +16,18 @@ struct SignatureCheck {
     QString problem; // one line saying why the check failed; empty when verified
 };
 
-// Verifies `filePath` with the signature file `signaturePath` against `trustedKey` (the
-// base64 line of a minisign public key; empty means no key is configured). `expectedName`
-// is the name the user chose: the trusted comment's file: value must equal it.
+// True for the base64 line of a minisign Ed25519 public key (the second line of a .pub file).
+bool isMinisignPublicKey(const QString &key);
+
+// Verifies `filePath` with the signature file `signaturePath` against the trusted keys (base64
+// lines of minisign public keys; none means no key is configured): the signature's key id
+// picks the key, so a publisher can roll keys over. `expectedName` is the name the user
+// chose: the trusted comment's file: value must equal it.
 SignatureCheck verifyUpdateSignature(const QString &filePath, const QString &signaturePath,
-                                     const QString &expectedName, const QString &trustedKey);
+                                     const QString &expectedName, const QStringList &trustedKeys);
 
 // The check both deliverables run on a downloaded update at `updatePath` whose signature
-// has been received next to it (updatePath + ".minisig"), against the trusted-key setting.
+// has been received next to it (updatePath + ".minisig"), against the trusted-keys setting.
 // On success the update is made executable; on failure it is deleted. The signature file
 // is deleted either way.
 SignatureCheck checkDownloadedUpdate(const QString &updatePath, const QString &chosenName);

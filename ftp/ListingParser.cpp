@@ -63,9 +63,9 @@ QStringList listingRows(const QStringList &lines) {
     return rows;
 }
 
-void ParseListing(QStringList &target) {
+void ParseListing(QStringList &target, const QString &path) {
     target.clear();
-    if (const std::optional<QStringList> lines = consumeListingFile())
+    if (const std::optional<QStringList> lines = consumeListingFile(path))
         target = listingRows(*lines);
 }
 

@@ -6,8 +6,9 @@
 #include <QString>
 #include <QStringList>
 
-// The listing file, relative to the working directory. One spelling for writing, reading
-// and deleting in both deliverables: Linux names are case-sensitive.
+// The listing file's name, in the working directory unless that cannot be written (see
+// listingFileLocation). One spelling for writing, reading and deleting in both
+// deliverables: Linux names are case-sensitive.
 inline const QString kListingFileName = QStringLiteral("FTPDir.TXT");
 
 // The lines of a listing text: lines end at CR LF, LF or CR; a NUL ends the text.
@@ -27,7 +28,7 @@ QString makeListingRow(const QString &line);
 QStringList listingRows(const QStringList &lines);
 
 // Clears target, then fills it with the rows of the listing file and deletes the file.
-void ParseListing(QStringList &target);
+void ParseListing(QStringList &target, const QString &path = kListingFileName);
 
 // What a chosen row reads back as: the file name (field 0) and the size (up to 32
 // characters after the name, trimmed, a signed 32-bit decimal; 0 when it is not one).

@@ -5,6 +5,7 @@
 #include "LocalFiles.h"
 #include "Settings.h"
 #include "UPDutil.h"
+#include "UpdatePaths.h"
 #include "UpdateSignature.h"
 #include "WindowHelpers.h"
 
@@ -101,17 +102,28 @@ TUPDftpDlg::~TUPDftpDlg() {
     FTP = nullptr;
 }
 
-void TUPDftpDlg::startRequest(const QString &siteEntry) {
+void TUPDftpDlg::startRequest(const QString &siteEntry, const QString &firstLine) {
     const SiteEntryParts parts = splitSiteEntry(siteEntry);
     Display->clear();
+    if (!firstLine.isEmpty())
+        Display->appendPlainText(firstLine);
     Display->appendPlainText(QStringLiteral("Connecting..."));
     FTP->HostName = parts.host;
     FTP->HostDirName = parts.directory;
 }
 
 int TUPDftpDlg::RunListing(const QString &siteEntry) {
+    QString problem;
+    const std::optional<QString> listing = listingFileLocation(kListingFileName, problem);
+    if (!listing) {
+        // Told in the log like a failed request; the user leaves with Cancel.
+        Display->clear();
+        Display->appendPlainText(problem);
+        return exec();
+    }
+    ListingPath = *listing;
     startRequest(siteEntry);
-    FTP->LocalFileName = kListingFileName;
+    FTP->LocalFileName = ListingPath;
     FTP->DirectoryAsync();
     return exec();
 }
@@ -119,12 +131,17 @@ int TUPDftpDlg::RunListing(const QString &siteEntry) {
 int TUPDftpDlg::RunDownload(const QString &siteEntry, const QString &hostFileName,
                             qint32 expectedSize, const QString &localPath) {
     const QString directory = LocalFiles::directoryPart(localPath);
-    if (!LocalFiles::directoryExists(directory) && !LocalFiles::createDirectory(directory)) {
+    if (directory == updatesDirectory() + u'/') {
+        if (const std::optional<QString> problem = makeUpdatesDirectory()) {
+            DirectoryProblem = *problem;
+            return kNoDirectory;
+        }
+    } else if (!LocalFiles::directoryExists(directory) && !LocalFiles::createDirectory(directory)) {
         DirectoryProblem = QStringLiteral("Cannot create the directory \"%1\": %2")
                                .arg(directory, LastErrorText().trimmed());
         return kNoDirectory;
     }
-    startRequest(siteEntry);
+    startRequest(siteEntry, updatesDirectoryLine(directory.chopped(1)));
     FTP->HostFileName = hostFileName;
     FTP->LocalFileName = localPath;
     if (LocalFiles::fileExists(localPath))
@@ -181,8 +198,8 @@ void TUPDftpDlg::FTPRequestDone(TFtpRequest rqType, quint16 error) {
         }
     } else if (rqType == ftpDirectoryAsync) {
         if (Cancelled) {
-            if (LocalFiles::fileExists(kListingFileName))
-                LocalFiles::deleteFile(kListingFileName);
+            if (LocalFiles::fileExists(ListingPath))
+                LocalFiles::deleteFile(ListingPath);
             PlayBeep(MB_ICONHAND);
         } else {
             done(kSucceeded);
@@ -246,14 +263,14 @@ bool FetchListing(QWidget *owner, const QString &siteEntry, QStringList &target)
     bool result = false;
     TUPDftpDlg dialog(owner);
     if (dialog.RunListing(siteEntry) == TUPDftpDlg::kSucceeded &&
-        LocalFiles::fileExists(kListingFileName)) {
+        LocalFiles::fileExists(dialog.ListingPath)) {
         QStringList rows;
-        ParseListing(rows);
+        ParseListing(rows, dialog.ListingPath);
         target = rows;
         result = true;
     }
-    if (LocalFiles::fileExists(kListingFileName))
-        LocalFiles::deleteFile(kListingFileName);
+    if (LocalFiles::fileExists(dialog.ListingPath))
+        LocalFiles::deleteFile(dialog.ListingPath);
     return result;
 }
 

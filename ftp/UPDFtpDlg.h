@@ -25,13 +25,14 @@ public:
     explicit TUPDftpDlg(QWidget *owner);
     ~TUPDftpDlg() override;
 
-    // Lists the site's directory into the listing file; returns the modal result.
+    // Lists the site's directory into the listing file (ListingPath); returns the modal
+    // result. A listing file that has no place is told in the log, and nothing is fetched.
     int RunListing(const QString &siteEntry);
     // Downloads hostFileName and then its signature (hostFileName + ".minisig", next to the
     // local path) in one modal run, and verifies the update. The run ends with 1 only for a
     // verified update; a failed check is told in the log and the dialog stays open until
-    // the user leaves it. Returns 3 at once when the local directory cannot be created
-    // (DirectoryProblem then says why).
+    // the user leaves it. The log's first line names the local directory. Returns 3 at once
+    // when the local directory cannot be created (DirectoryProblem then says why).
     int RunDownload(const QString &siteEntry, const QString &hostFileName, qint32 expectedSize,
                     const QString &localPath);
 
@@ -52,12 +53,16 @@ public:
     double ExpectedSize = 0;
     double LastCount = 0;
     QString DirectoryProblem;
+    // Where the listing run saves the listing file (the working directory unless it cannot
+    // be written there).
+    QString ListingPath;
 
 private:
     // Where a download run stands: the update itself, then its signature.
     enum class DownloadStage { Update, Signature, Rejected };
 
-    void startRequest(const QString &siteEntry);
+    // Clears the log and starts it with firstLine (when given) and "Connecting...".
+    void startRequest(const QString &siteEntry, const QString &firstLine = QString());
     void updateReceived();
     void signatureReceived();
     void signatureFailed();

@@ -150,6 +150,23 @@ TUPDateMwDlg::TUPDateMwDlg(QWidget *owner)
     ProgressBar->setValue(0);
     Panel1->clear();
     Panel1->setFocus();
+    showSettingsProblems();
+}
+
+// Settings that cannot be used are told in the log as the dialog opens, and nothing can be
+// fetched: the user mends the file or variable named and starts again.
+void TUPDateMwDlg::showSettingsProblems() {
+    const QStringList problems = Settings::problems();
+    if (problems.isEmpty())
+        return;
+    MsgTxt->hide();
+    display->show();
+    for (const QString &problem : problems)
+        appendToLog(problem);
+    OkBtn->setEnabled(false);
+    EditBtn->setEnabled(false);
+    FtpSite->setEnabled(false);
+    offerCloseOnly();
 }
 
 TUPDateMwDlg::~TUPDateMwDlg() {
@@ -213,7 +230,7 @@ void TUPDateMwDlg::FTPRequestDone(TFtpRequest RqType, quint16 Error) {
         if (Error != 0) {
             logLine(QStringLiteral("Error = %1 (%2)").arg(Error).arg(FTP->ErrorMessage()));
             if (RqType == ftpDirectoryAsync) // what a failed listing left behind
-                LocalFiles::deleteFile(kListingFileName);
+                LocalFiles::deleteFile(listingPath_);
             return;
         }
         if (RqType == ftpDirectoryAsync)
@@ -231,7 +248,7 @@ void TUPDateMwDlg::FTPSessionClosed(quint16 /*Error*/) {}
 
 void TUPDateMwDlg::listingArrived() {
     if (Cancelled) {
-        LocalFiles::deleteFile(kListingFileName);
+        LocalFiles::deleteFile(listingPath_);
         Done = true;
         return;
     }
@@ -266,10 +283,8 @@ void TUPDateMwDlg::startDownload(const QString &row) {
         appendToLog(refusedNameMessage(parts.fileName));
         return;
     }
-    const QString directory = updatesDirectory();
-    if (!LocalFiles::directoryExists(directory) && !LocalFiles::createDirectory(directory)) {
-        appendToLog(QStringLiteral("Cannot create the updates directory %1: %2")
-                        .arg(directory, LastErrorText().trimmed()));
+    if (const std::optional<QString> problem = makeUpdatesDirectory()) {
+        appendToLog(*problem);
         return;
     }
     updateName_ = parts.fileName;
@@ -280,6 +295,7 @@ void TUPDateMwDlg::startDownload(const QString &row) {
     ExpectedSize = parts.size;
     LastCount = 0;
     display->resize(kLogWidth, kLogHeightWithBar);
+    logLine(updatesDirectoryLine(LocalFiles::directoryPart(updatePath_).chopped(1)));
     logLine(QStringLiteral("Connecting..."));
     fetch_ = Fetch::Update;
     FTP->ReceiveAsync();
@@ -367,6 +383,14 @@ void TUPDateMwDlg::OkBtnClick() {
         EditBtn->setEnabled(false);
         FtpSite->setEnabled(false);
         OkBtn->setEnabled(false);
+        QString problem;
+        const std::optional<QString> listing = listingFileLocation(kListingFileName, problem);
+        if (!listing) {
+            appendToLog(problem);
+            offerCloseOnly();
+            return;
+        }
+        listingPath_ = *listing;
         logLine(QStringLiteral("Connecting..."));
         const SiteEntryParts site = splitSiteEntry(SelectedSite(FtpSite));
         FTP->HostName = site.host;
@@ -376,7 +400,7 @@ void TUPDateMwDlg::OkBtnClick() {
         FTP->Passive = Settings::passiveFtpMode();
         FTP->Port = QStringLiteral("ftp");
         FTP->HostFileName.clear();
-        FTP->LocalFileName = kListingFileName;
+        FTP->LocalFileName = listingPath_;
         fetch_ = Fetch::Listing;
         FTP->DirectoryAsync();
     });

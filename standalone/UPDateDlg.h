@@ -4,6 +4,7 @@
 // its own FTP client request by request (the listing, the chosen update, its signature),
 // verifies the update and starts it.
 
+#include "ListingParser.h"
 #include "TFtpClient.h"
 
 #include "FormKit.h"
@@ -63,6 +64,7 @@ private:
     // What the component's current (or last) request fetches.
     enum class Fetch { Nothing, Listing, Update, Signature };
 
+    void showSettingsProblems();
     void logLine(const QString &line);     // a line through FTPDisplay
     void appendToLog(const QString &line); // a line straight into the log, even when cancelled
     void clearLog();
@@ -79,6 +81,9 @@ private:
     int logLines_ = 0;
     QString updateName_; // the chosen update's name on the site
     QString updatePath_; // and where it is downloaded to
+    // Where the listing run saves the listing file (the working directory unless it
+    // cannot be written).
+    QString listingPath_ = kListingFileName;
 };
 
 // The dialog while it is open (set by the main form's timer handler).

@@ -95,13 +95,13 @@ QString TUPDdirectoryDlg::SelectedRow() const {
 
 QString TUPDateMwDlg::ChooseUpdate() {
     QString result;
-    if (!LocalFiles::fileExists(kListingFileName))
+    if (!LocalFiles::fileExists(listingPath_))
         return result;
     TUPDdirectoryDlg dialog(this);
     dialog.setWindowTitle(FTP->HostName + FTP->HostDirName);
     CenterForm(&dialog, this);
     // Read and deleted at once, whether or not an update gets chosen.
-    const std::optional<QStringList> lines = consumeListingFile(kListingFileName);
+    const std::optional<QStringList> lines = consumeListingFile(listingPath_);
     if (lines)
         dialog.ListBox1->addItems(listingRows(*lines));
     dialog.ListBox1->setCurrentRow(-1);

@@ -23,6 +23,7 @@
 #include <QStandardItemModel>
 #include <QTextEdit>
 #include <QThread>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -130,6 +131,24 @@ TUPDateMwDlg::TUPDateMwDlg(QWidget *owner)
     FtpSite->addItem(Settings::defaultSiteEntry());
     FtpSite->setCurrentIndex(0);
     NextBtn->setFocus();
+    // Settings that cannot be used keep the wizard from fetching anything; the message box
+    // that names them opens with the wizard.
+    settingsProblems_ = Settings::problems();
+    NextBtn->setEnabled(settingsProblems_.isEmpty());
+}
+
+void TUPDateMwDlg::showEvent(QShowEvent *event) {
+    QDialog::showEvent(event);
+    if (!settingsProblems_.isEmpty() && !settingsProblemsShown_) {
+        settingsProblemsShown_ = true;
+        QTimer::singleShot(0, this, [this] { showSettingsProblems(); });
+    }
+}
+
+void TUPDateMwDlg::showSettingsProblems() {
+    showErrorBox(this, QStringLiteral("The update settings cannot be used:\n\n") +
+                           settingsProblems_.join(u'\n') +
+                           QStringLiteral("\n\nNothing is fetched until they are mended."));
 }
 
 void TUPDateMwDlg::buildStartPage(QWidget *page) {
@@ -238,6 +257,10 @@ void TUPDateMwDlg::NextBtnClick() {
 }
 
 void TUPDateMwDlg::fetchListing() {
+    if (!settingsProblems_.isEmpty()) {
+        showSettingsProblems();
+        return;
+    }
     const QString site = SelectedSite(FtpSite);
     // Emptied before the fetch, so that a request that cannot even start leaves it empty.
     ListBox1->clear();

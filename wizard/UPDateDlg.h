@@ -58,6 +58,7 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void buildStartPage(QWidget *page);
@@ -66,4 +67,8 @@ private:
     void fetchListing();
     void fetchUpdate();
     void runSetup();
+    void showSettingsProblems();
+
+    QStringList settingsProblems_;
+    bool settingsProblemsShown_ = false;
 };

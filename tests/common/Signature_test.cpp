@@ -25,9 +25,13 @@ protected:
         QFile f(path);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
-    SignatureCheck verify(const QString &trusted,
+    SignatureCheck verify(const QStringList &trusted,
                           const QString &name = QStringLiteral("setup.exe")) {
         return verifyUpdateSignature(update, signatureFileName(update), name, trusted);
+    }
+    SignatureCheck verify(const QString &trusted,
+                          const QString &name = QStringLiteral("setup.exe")) {
+        return verify(trusted.isEmpty() ? QStringList() : QStringList{trusted}, name);
     }
     // Rewrites line `index` of the signature file.
     void editSignatureLine(int index, const std::function<QByteArray(QByteArray)> &edit) {
@@ -45,6 +49,17 @@ TEST_F(SignatureTest, AcceptsTheTrustedKeysSignature) {
     const SignatureCheck check = verify(key.publicKey());
     EXPECT_TRUE(check.verified) << check.problem.toStdString();
     EXPECT_TRUE(check.problem.isEmpty());
+}
+
+TEST_F(SignatureTest, AnyOfSeveralTrustedKeysMaySign) {
+    SigningKey retired;
+    SigningKey next;
+    for (const QStringList &keys : {QStringList{key.publicKey(), next.publicKey()},
+                                    QStringList{retired.publicKey(), key.publicKey()}}) {
+        const SignatureCheck check = verify(keys);
+        EXPECT_TRUE(check.verified) << check.problem.toStdString();
+    }
+    EXPECT_FALSE(verify(QStringList{retired.publicKey(), next.publicKey()}).verified);
 }
 
 TEST_F(SignatureTest, RefusesEveryBrokenLink) {

@@ -13,6 +13,7 @@
 #include "wizard/UPDedDlg.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -134,7 +135,9 @@ TEST_F(ProgramTest, DownloadsVerifiesAndStartsTheChosenUpdate) {
     EXPECT_EQ(dialog.ProgressBar->value(), 100);
 
     const QStringList log = logLines(dialog);
-    EXPECT_EQ(log.first(), u"Connecting...");
+    ASSERT_GE(log.size(), 2);
+    EXPECT_EQ(log[0], updatesDirectoryLine(updatesDirectory()));
+    EXPECT_EQ(log[1], u"Connecting...");
     EXPECT_EQ(log.last(), u"OK...");
     EXPECT_TRUE(log.filter(QStringLiteral("RETR ") + signatureFileName(kUpdate)).size() == 1);
     EXPECT_TRUE(QFileInfo(SignedSite::localPath(kUpdate)).isExecutable());
@@ -245,8 +248,12 @@ const Stop kStops[] = {
     {"UpdatesDirectoryCannotBeMade",
      [](ProgramTest &t, TUPDateMwDlg &) {
          t.site.publish(QStringLiteral("odd.exe"), "x");
-         QFile blocker(updatesDirectory());
-         ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+         // Files where the directory beside the program and the private one would go.
+         QFile beside(updatesDirectory());
+         ASSERT_TRUE(beside.open(QIODevice::WriteOnly));
+         ASSERT_TRUE(QDir().mkpath(QFileInfo(privateUpdatesDirectory()).path()));
+         QFile privateOne(privateUpdatesDirectory());
+         ASSERT_TRUE(privateOne.open(QIODevice::WriteOnly));
      },
      QStringLiteral("odd.exe"),
      [] {

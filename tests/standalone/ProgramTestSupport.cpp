@@ -33,10 +33,13 @@ QStringList logLines(const standalone::TUPDateMwDlg &dialog) {
 }
 
 namespace {
+// Both places an updates directory can be, whatever stands there.
 void removeUpdatesDirectory() {
-    const QString updates = updatesDirectory();
-    QDir(updates).removeRecursively();
-    QFile::remove(updates);
+    for (const QString &updates :
+         {homeDir() + QStringLiteral("updates"), privateUpdatesDirectory()}) {
+        QDir(updates).removeRecursively();
+        QFile::remove(updates);
+    }
 }
 } // namespace
 
