@@ -5,6 +5,7 @@
 #include "XdgRegistry.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSettings>
@@ -107,6 +108,10 @@ const std::vector<Key> &keys() {
     return table;
 }
 
+bool hasLineBreak(const QString &text) {
+    return text.contains(u'\n') || text.contains(u'\r');
+}
+
 // Checks one value from one source and stores it when it is sound. An empty value sets
 // nothing, so an empty variable leaves the files' value in place.
 void applyValue(const Key &key, const QString &source, const QString &rawText, Values &values) {
@@ -114,7 +119,7 @@ void applyValue(const Key &key, const QString &source, const QString &rawText, V
     if (text.isEmpty())
         return;
     QString problem;
-    if (text.contains(u'\n') || text.contains(u'\r'))
+    if (hasLineBreak(text))
         problem = QStringLiteral("the value contains a line break.");
     else
         problem = key.apply(text, values);
@@ -129,6 +134,20 @@ QString listOfKeys() {
     return names.join(QStringLiteral(", "));
 }
 
+// QSettings passes over a line that is neither a comment, a section nor key = value.
+bool hasLineWithoutValue(const QString &path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        const QByteArray text = line.trimmed();
+        if (!text.isEmpty() && !text.startsWith('#') && !text.startsWith(';') &&
+            !text.startsWith('[') && !text.contains('='))
+            return true;
+    }
+    return false;
+}
+
 void readFile(const QString &path, Values &values) {
     if (!QFileInfo::exists(path))
         return;
@@ -138,7 +157,7 @@ void readFile(const QString &path, Values &values) {
         values.problems.append(inFile + QStringLiteral(" cannot be read."));
         return;
     }
-    if (file.status() == QSettings::FormatError)
+    if (file.status() == QSettings::FormatError || hasLineWithoutValue(path))
         values.problems.append(inFile + QStringLiteral(" is not a valid settings file (each "
                                                        "line is key = value)."));
     for (const QString &name : file.allKeys()) {
@@ -154,13 +173,13 @@ void readFile(const QString &path, Values &values) {
         const QVariant value = file.value(name);
         // Unquoted commas make a list; only the trusted keys are one.
         const bool isList = value.metaType().id() == QMetaType::QStringList;
-        if (isList && name != QLatin1String("trusted_keys")) {
+        const QString text = isList ? value.toStringList().join(u',') : value.toString();
+        if (isList && name != QLatin1String("trusted_keys") && !hasLineBreak(text)) {
             values.problems.append(source + QStringLiteral(": the value holds commas; put it "
                                                            "in double quotes."));
             continue;
         }
-        applyValue(*known, source, isList ? value.toStringList().join(u',') : value.toString(),
-                   values);
+        applyValue(*known, source, text, values);
     }
 }
 

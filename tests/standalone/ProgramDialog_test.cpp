@@ -2,6 +2,8 @@
 // its progress, the signature check and the start; and every way it ends without a start.
 
 #include "ProgramTestSupport.h"
+#include "ScopedEnv.h"
+#include "UserSettingsFile.h"
 
 #include "ListingParser.h"
 #include "LocalFiles.h"
@@ -201,6 +203,30 @@ const Refusal kRefusals[] = {
 
 INSTANTIATE_TEST_SUITE_P(Refusals, RefusalTest, ::testing::ValuesIn(kRefusals),
                          [](const auto &testCase) { return std::string(testCase.param.name); });
+
+// Settings that cannot be used: the dialog opens with the log naming the file or variable
+// and the key, Ok cannot be pressed, and one press of Close ends it.
+TEST_F(ProgramTest, SettingsThatCannotBeUsedAreToldAtOnce) {
+    const UserSettingsFile settings("trusted_keys = RWQnotakey\n");
+    const ScopedEnv mode("MWUPD_FTP_MODE", "fast");
+    TUPDateMwDlg dialog(nullptr);
+    ModalScript script({dialogShown(dialog, [&] {
+        EXPECT_TRUE(dialog.display->isVisible());
+        EXPECT_FALSE(dialog.MsgTxt->isVisible());
+        EXPECT_EQ(logLines(dialog),
+                  QStringList({QStringLiteral("Settings file %1, key trusted_keys: \"RWQnotakey\" "
+                                              "is not a minisign public key (the base64 line of "
+                                              "a minisign .pub file).")
+                                   .arg(settings.path()),
+                               QStringLiteral("Environment variable MWUPD_FTP_MODE: \"fast\" is "
+                                              "not an FTP mode (passive or active).")}));
+        EXPECT_FALSE(dialog.OkBtn->isEnabled());
+        EXPECT_EQ(dialog.CancelBtn->text(), u"Close");
+        press(dialog.CancelBtn);
+    })});
+    EXPECT_EQ(dialog.exec(), 2);
+    EXPECT_FALSE(site.log().contains(QStringLiteral("session opened")));
+}
 
 // A download that cannot begin, or a request that failed: one line; Cancel is pressed twice
 // (the first press marks the session cancelled).

@@ -6,6 +6,7 @@
 #include "ScriptedFtpServer.h"
 #include "SignedSite.h"
 #include "UPDFtpDlg.h"
+#include "UpdatePaths.h"
 #include "WindowHelpers.h"
 
 #include <QDir>
@@ -187,17 +188,21 @@ TEST_P(RejectedSignatureTest, UpdateIsDeletedAndTheDialogStaysOpen) {
         qunsetenv("MWUPD_TRUSTED_KEY");
     const QString local = SignedSite::localPath(name);
     QString lastLine;
+    QString firstLines;
     ModalDriver driver({on("TUPDftpDlg", [&](QWidget *dialog) {
         const QString log = logOf(dialog);
         if (!log.endsWith(QStringLiteral("not started.")))
             return false;
         lastLine = log.section(u'\n', -1);
+        firstLines = log.section(u'\n', 0, 1);
         clickOn(part<QPushButton>(dialog, "CancelBtn"));
         return true;
     })});
     EXPECT_FALSE(FetchFile(&owner, site.entry(), name, 0, local));
     EXPECT_TRUE(lastLine.contains(QString::fromLatin1(c.logged), Qt::CaseInsensitive))
         << lastLine.toStdString();
+    EXPECT_EQ(firstLines,
+              updatesDirectoryLine(updatesDirectory()) + QStringLiteral("\nConnecting..."));
     EXPECT_FALSE(LocalFiles::fileExists(local));
     EXPECT_FALSE(LocalFiles::fileExists(local + QStringLiteral(".minisig")));
 }

@@ -3,6 +3,7 @@
 #include "ModalDriver.h"
 #include "SignedSite.h"
 #include "UPDateDlg.h"
+#include "UserSettingsFile.h"
 #include "WindowHelpers.h"
 #include "wizard/UPDedDlg.h"
 
@@ -329,6 +330,30 @@ TEST_F(WizardTest, SetupThatCannotStartIsToldAndTheHostStays) {
     }));
     EXPECT_EQ(run(std::move(steps)), Wizard::kCancelled);
     EXPECT_FALSE(quitRequested());
+}
+
+TEST_F(WizardTest, SettingsThatCannotBeUsedAreToldAtOnceAndNothingIsFetched) {
+    const UserSettingsFile settings("ftp_mode = fast\n");
+    const int result = run({
+        on("QMessageBox",
+           [&](QWidget *w) {
+               auto *box = static_cast<QMessageBox *>(w);
+               EXPECT_TRUE(box->text().contains(QStringLiteral("Settings file %1, key ftp_mode: "
+                                                               "\"fast\" is not an FTP mode")
+                                                    .arg(settings.path())))
+                   << box->text().toStdString();
+               clickOn(box->button(QMessageBox::Ok));
+               return true;
+           }),
+        onWizard([](Wizard *w) {
+            EXPECT_TRUE(onPage(w, Wizard::StartPage));
+            EXPECT_FALSE(w->NextBtn->isEnabled());
+            QTimer::singleShot(0, w, [w] { w->close(); });
+            return true;
+        }),
+    });
+    EXPECT_EQ(result, Wizard::kCancelled);
+    EXPECT_FALSE(site.site().log().contains(QStringLiteral("session opened")));
 }
 
 } // namespace
