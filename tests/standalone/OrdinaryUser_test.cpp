@@ -1,0 +1,141 @@
+// The program as an ordinary user runs it once installed: its directory cannot be written,
+// so updates go to the user's data directory; a working directory that cannot be written
+// moves the listing file there too.
+
+#include "ProgramTestSupport.h"
+
+#include "HostNames.h"
+#include "ListingParser.h"
+#include "LocalFiles.h"
+#include "OrdinaryUser.h"
+#include "UPDateDlg.h"
+#include "UPDdirDlg.h"
+#include "UpdatePaths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+#include <sys/stat.h>
+
+using standalone::TUPDateMwDlg;
+using standalone::TUPDdirectoryDlg;
+
+namespace {
+
+TEST(OrdinaryUser, ReadOnlyProgramAndWorkingDirectories) {
+    const OrdinaryUserRun run = runAsOrdinaryUser(QStringLiteral("*OrdinaryUserRun*"));
+    if (!run.skipped.isEmpty())
+        GTEST_SKIP() << run.skipped.toStdString();
+    EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+    EXPECT_FALSE(run.output.contains(QStringLiteral("[  SKIPPED ]"))) << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains(QStringLiteral("[  PASSED  ]"))) << run.output.toStdString();
+}
+
+mode_t modeOf(const QString &path) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+struct PlaceCase {
+    const char *name;
+    mode_t home;         // mode of the home directory
+    const char *updates; // "" none, "dir" a directory, "file" a file
+    mode_t updatesMode;
+    bool beside; // true: HomeDir + "updates", false: the private directory
+};
+
+class OrdinaryUserRunPlaces : public ::testing::TestWithParam<PlaceCase> {
+protected:
+    void SetUp() override {
+        if (!inOrdinaryUserRun())
+            GTEST_SKIP() << "runs as an ordinary user, from OrdinaryUser.*";
+    }
+};
+
+TEST_P(OrdinaryUserRunPlaces, UpdatesDirectoryIsOneTheUserMayWrite) {
+    const PlaceCase &c = GetParam();
+    QTemporaryDir dir;
+    const QString home = dir.filePath(QStringLiteral("program/"));
+    const QString updates = home + QStringLiteral("updates");
+    ASSERT_TRUE(QDir().mkpath(home));
+    if (QByteArray(c.updates) == "dir") {
+        ASSERT_TRUE(QDir().mkpath(updates));
+        ASSERT_EQ(::chmod(QFile::encodeName(updates).constData(), c.updatesMode), 0);
+    } else if (QByteArray(c.updates) == "file") {
+        QFile file(updates);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(home).constData(), c.home), 0);
+    const QString privateOne = dir.filePath(QStringLiteral("data/marblewing/updates"));
+    EXPECT_EQ(chooseUpdatesDirectory(home, privateOne), c.beside ? updates : privateOne);
+    ::chmod(QFile::encodeName(home).constData(), 0755);
+    ::chmod(QFile::encodeName(updates).constData(), 0755);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, OrdinaryUserRunPlaces,
+    ::testing::Values(PlaceCase{"WritableHomeWithoutUpdates", 0755, "", 0, true},
+                      PlaceCase{"WritableHomeAndUpdates", 0755, "dir", 0755, true},
+                      PlaceCase{"ReadOnlyHome", 0555, "", 0, false},
+                      PlaceCase{"ReadOnlyHomeWithWritableUpdates", 0555, "dir", 0755, true},
+                      PlaceCase{"ReadOnlyUpdates", 0755, "dir", 0555, false},
+                      PlaceCase{"UpdatesIsAFile", 0755, "file", 0, false}),
+    [](const auto &testCase) { return std::string(testCase.param.name); });
+
+class OrdinaryUserRunProgram : public ProgramTest {
+public:
+    void SetUp() override {
+        if (!inOrdinaryUserRun())
+            GTEST_SKIP() << "runs as an ordinary user, from OrdinaryUser.*";
+        ProgramTest::SetUp();
+    }
+};
+
+TEST_F(OrdinaryUserRunProgram, UpdateAndListingGoToTheDataDirectory) {
+    ASSERT_FALSE(isWritableDirectory(homeDir())) << "the program directory can be written";
+    // The working directory is the program's, which the user cannot write either.
+    ASSERT_TRUE(QDir::setCurrent(homeDir()));
+    const QString marker = workDir.filePath(QStringLiteral("ran"));
+    addUpdate(QStringLiteral("sample.exe"), markerScript(marker));
+    const QString updates = privateUpdatesDirectory();
+
+    TUPDateMwDlg dialog(nullptr);
+    QString listingFile;
+    QStringList downloadLog;
+    ModalScript script(
+        {{"the dialog", [&] { return topModal<TUPDateMwDlg>() == &dialog; },
+          [&] {
+              QTest::mouseClick(dialog.OkBtn, Qt::LeftButton);
+          }},
+         {"the selection dialog", [] { return topModal<TUPDdirectoryDlg>() != nullptr; },
+          [&] {
+              listingFile = dialog.FTP->LocalFileName;
+              TUPDdirectoryDlg *selection = topModal<TUPDdirectoryDlg>();
+              ASSERT_EQ(selection->ListBox1->count(), 1);
+              selection->ListBox1->setCurrentRow(0);
+              QTest::mouseClick(selection->OkBtn, Qt::LeftButton);
+          }}});
+    const auto display = dialog.FTP->OnDisplay;
+    dialog.FTP->OnDisplay = [&](QString &line) {
+        display(line);
+        downloadLog = logLines(dialog);
+    };
+    EXPECT_EQ(dialog.exec(), 1) << logLines(dialog).join(u'\n').toStdString();
+    drainQuitRequest();
+
+    EXPECT_EQ(listingFile, updates + QStringLiteral("/FTPDir.TXT"));
+    EXPECT_FALSE(LocalFiles::fileExists(listingFile));
+    ASSERT_FALSE(downloadLog.isEmpty());
+    EXPECT_EQ(downloadLog.first(), updatesDirectoryLine(updates));
+    EXPECT_TRUE(waitUntil([&] { return QFile::exists(marker); })) << "the update did not run";
+    EXPECT_TRUE(QFileInfo(updates + QStringLiteral("/sample.exe")).isExecutable());
+    EXPECT_EQ(modeOf(updates), mode_t(0700));
+    EXPECT_EQ(modeOf(QFileInfo(updates).path()), mode_t(0700));
+    EXPECT_FALSE(QFileInfo::exists(homeDir() + QStringLiteral("updates")));
+}
+
+} // namespace

@@ -1,0 +1,70 @@
+// The library's road as an ordinary user takes it once installed: the host's directory
+// cannot be written, so updates go to the user's data directory; a working directory that
+// cannot be written moves the listing file there too.
+
+#include "HostNames.h"
+#include "ListingParser.h"
+#include "LocalFiles.h"
+#include "ModalDriver.h"
+#include "OrdinaryUser.h"
+#include "SignedSite.h"
+#include "UPDFtpDlg.h"
+#include "UpdatePaths.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPlainTextEdit>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(OrdinaryUser, ReadOnlyHostAndWorkingDirectories) {
+    const OrdinaryUserRun run = runAsOrdinaryUser(QStringLiteral("OrdinaryUserRun*"));
+    if (!run.skipped.isEmpty())
+        GTEST_SKIP() << run.skipped.toStdString();
+    EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+    EXPECT_FALSE(run.output.contains(QStringLiteral("[  SKIPPED ]"))) << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains(QStringLiteral("[  PASSED  ] 1 test")))
+        << run.output.toStdString();
+}
+
+TEST(OrdinaryUserRun, ListingAndUpdateGoToTheDataDirectory) {
+    if (!inOrdinaryUserRun())
+        GTEST_SKIP() << "runs as an ordinary user, from OrdinaryUser.*";
+    ASSERT_FALSE(isWritableDirectory(homeDir())) << "the host's directory can be written";
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(homeDir()));
+    SignedSite site;
+    ASSERT_TRUE(site.isReady());
+    const QString name = QStringLiteral("wzuser.exe");
+    site.publish(name, "#!/bin/sh\n");
+    const QString updates = privateUpdatesDirectory();
+    QWidget owner;
+    QString listingFile;
+    QString downloadLog;
+    ModalDriver driver({on("TUPDftpDlg",
+                           [&](QWidget *dialog) {
+                               listingFile = static_cast<TUPDftpDlg *>(dialog)->ListingPath;
+                               return true;
+                           }),
+                        on("TUPDftpDlg", [&](QWidget *dialog) {
+                            downloadLog = part<QPlainTextEdit>(dialog, "Display")->toPlainText();
+                            return true;
+                        })});
+
+    QStringList rows;
+    EXPECT_TRUE(FetchListing(&owner, site.entry(), rows));
+    EXPECT_EQ(rows.size(), 1);
+    EXPECT_EQ(listingFile, updates + u'/' + kListingFileName);
+    EXPECT_FALSE(LocalFiles::fileExists(listingFile));
+
+    const QString local = SignedSite::localPath(name);
+    EXPECT_EQ(local, updates + u'/' + name);
+    EXPECT_TRUE(FetchFile(&owner, site.entry(), name, 10, local));
+    EXPECT_TRUE(QFileInfo(local).isExecutable());
+    EXPECT_TRUE(downloadLog.startsWith(updatesDirectoryLine(updates) + u'\n'))
+        << downloadLog.toStdString();
+    QDir::setCurrent(previous);
+}
+
+} // namespace
