@@ -161,6 +161,9 @@ void readFile(const QString &path, Values &values) {
         values.problems.append(inFile + QStringLiteral(" is not a valid settings file (each "
                                                        "line is key = value)."));
     for (const QString &name : file.allKeys()) {
+        // QSettings knows only ';' comments: a line "#key=value" comes as the key "#key".
+        if (name.startsWith(u'#'))
+            continue;
         const auto known = std::find_if(keys().begin(), keys().end(), [&](const Key &key) {
             return name == QLatin1String(key.name);
         });

@@ -105,8 +105,8 @@ const SettingsCase kSettingsCases[] = {
      {},
      true,
      {}},
-    {"EmptyVariableLeavesTheFileValue",
-     {"password = file@example.org\n"},
+    {"CommentsAndAnEmptyVariableLeaveTheFileValue",
+     {"# site = commented.example\n#ftp_mode=active\n; site = x\npassword = file@example.org\n"},
      {{"MWUPD_FTP_PASSWORD", ""}},
      kSite,
      "file@example.org",
@@ -225,6 +225,34 @@ TEST(SettingsFilesTest, SystemDirectoriesThenTheUsers) {
     const ScopedEnv home("HOME", "/home/v");
     EXPECT_EQ(Settings::standardFiles(), QStringList({"/etc/xdg/marblewing/update.conf",
                                                       "/home/v/.config/marblewing/update.conf"}));
+}
+
+} // namespace
+
+namespace {
+
+// The example file that ships with the program, as it is and with every setting switched on.
+TEST(SettingsFilesTest, ExampleFileReadsWithoutProblems) {
+    QFile example(QStringLiteral(MW_SOURCE_DIR "/data/update.conf.example"));
+    ASSERT_TRUE(example.open(QIODevice::ReadOnly));
+    const QByteArray text = example.readAll();
+    QByteArray uncommented;
+    for (const QByteArray &line : text.split('\n'))
+        uncommented += (line.startsWith('#') && line.contains('=') ? line.mid(1) : line) + '\n';
+    ASSERT_NE(uncommented, text);
+    QTemporaryDir dir;
+    for (const QByteArray &content : {text, uncommented}) {
+        const QString path = dir.filePath(QString::number(qHash(content)) + ".conf");
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        file.close();
+        const ScopedEnv noVariable("MWUPD_FTP_MODE", nullptr);
+        const Settings::Values values = Settings::read({path});
+        EXPECT_TRUE(values.problems.isEmpty()) << values.problems.join(u'\n').toStdString();
+        EXPECT_EQ(values.siteHost, kSite);
+        EXPECT_TRUE(values.passiveFtpMode);
+    }
 }
 
 } // namespace
