@@ -161,6 +161,8 @@ void TUPDateMwDlg::showSettingsProblems() {
         return;
     MsgTxt->hide();
     display->show();
+    // These lines name a file and a key: they wrap, so the whole line can be read at once.
+    display->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     for (const QString &problem : problems)
         appendToLog(problem);
     OkBtn->setEnabled(false);

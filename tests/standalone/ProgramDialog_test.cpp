@@ -213,6 +213,8 @@ TEST_F(ProgramTest, SettingsThatCannotBeUsedAreToldAtOnce) {
     ModalScript script({dialogShown(dialog, [&] {
         EXPECT_TRUE(dialog.display->isVisible());
         EXPECT_FALSE(dialog.MsgTxt->isVisible());
+        // Long lines that name a file wrap, so they can be read without scrolling.
+        EXPECT_EQ(dialog.display->lineWrapMode(), QPlainTextEdit::WidgetWidth);
         EXPECT_EQ(logLines(dialog),
                   QStringList({QStringLiteral("Settings file %1, key trusted_keys: \"RWQnotakey\" "
                                               "is not a minisign public key (the base64 line of "
