@@ -11,7 +11,6 @@
 #include <QSettings>
 
 #include <algorithm>
-
 #include <functional>
 
 namespace Settings {
@@ -54,6 +53,10 @@ QString applySite(const QString &text, Values &values) {
         host = text.section(u':', 0, 0);
         port = text.section(u':', 1);
         if (port.isEmpty())
+            return wrong;
+    } else if (text.contains(u':')) {
+        static const QRegularExpression v6Address(QStringLiteral("^[0-9A-Fa-f:.]+$"));
+        if (!v6Address.match(text).hasMatch())
             return wrong;
     }
     if (host.isEmpty())

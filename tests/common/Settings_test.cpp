@@ -39,8 +39,8 @@ struct SettingsCase {
     QString password;
     QStringList keys;
     bool passive;
-    // One entry per problem, in order: each must be part of its problem line; "{0}", "{1}"
-    // stand for the paths of files 0 and 1.
+    // One entry per problem, in order: each must be part of its problem line; "{n}" stands
+    // for the path of file n.
     std::vector<QString> problems;
 };
 
@@ -173,7 +173,7 @@ const SettingsCase kSettingsCases[] = {
      true,
      {}},
     {"MalformedSites",
-     {"site = host/pub\n", "site = host:0\n"},
+     {"site = host/pub\n", "site = host:0\n", "site = host:21:22\n"},
      {{"MWUPD_SITE_HOST", "[::1"}},
      kSite,
      kPassword,
@@ -181,6 +181,7 @@ const SettingsCase kSettingsCases[] = {
      true,
      {"Settings file {0}, key site: \"host/pub\" is not a host or host:port",
       "Settings file {1}, key site: \"host:0\" is not a host or host:port (the port",
+      "Settings file {2}, key site: \"host:21:22\" is not a host or host:port.",
       "Environment variable MWUPD_SITE_HOST: \"[::1\" is not a host"}},
     {"UnknownKeyAndSection",
      {"trusted_key = " + bytes(kKeyA) + "\n[marblewing]\nsite = x.example\n"},

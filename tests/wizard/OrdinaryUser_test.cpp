@@ -40,30 +40,25 @@ TEST(OrdinaryUserRun, ListingAndUpdateGoToTheDataDirectory) {
     site.publish(name, "#!/bin/sh\n");
     const QString updates = privateUpdatesDirectory();
     QWidget owner;
-    QString listingFile;
-    QString downloadLog;
-    ModalDriver driver({on("TUPDftpDlg",
-                           [&](QWidget *dialog) {
-                               listingFile = static_cast<TUPDftpDlg *>(dialog)->ListingPath;
-                               return true;
-                           }),
-                        on("TUPDftpDlg", [&](QWidget *dialog) {
-                            downloadLog = part<QPlainTextEdit>(dialog, "Display")->toPlainText();
-                            return true;
-                        })});
+    ModalDriver driver({}); // the dialogs end by themselves
 
+    TUPDftpDlg listing(&owner);
+    EXPECT_EQ(listing.RunListing(site.entry()), TUPDftpDlg::kSucceeded);
+    EXPECT_EQ(listing.ListingPath, updates + u'/' + kListingFileName);
+    EXPECT_TRUE(LocalFiles::fileExists(listing.ListingPath));
     QStringList rows;
-    EXPECT_TRUE(FetchListing(&owner, site.entry(), rows));
+    ParseListing(rows, listing.ListingPath);
     EXPECT_EQ(rows.size(), 1);
-    EXPECT_EQ(listingFile, updates + u'/' + kListingFileName);
-    EXPECT_FALSE(LocalFiles::fileExists(listingFile));
+    EXPECT_FALSE(LocalFiles::fileExists(listing.ListingPath));
 
     const QString local = SignedSite::localPath(name);
     EXPECT_EQ(local, updates + u'/' + name);
-    EXPECT_TRUE(FetchFile(&owner, site.entry(), name, 10, local));
+    TUPDftpDlg download(&owner);
+    EXPECT_EQ(download.RunDownload(site.entry(), name, 10, local), TUPDftpDlg::kSucceeded);
     EXPECT_TRUE(QFileInfo(local).isExecutable());
-    EXPECT_TRUE(downloadLog.startsWith(updatesDirectoryLine(updates) + u'\n'))
-        << downloadLog.toStdString();
+    const QString log = download.Display->toPlainText();
+    EXPECT_TRUE(log.startsWith(updatesDirectoryLine(updates) + QStringLiteral("\nConnecting...")))
+        << log.toStdString();
     QDir::setCurrent(previous);
 }
 
