@@ -100,25 +100,25 @@ TEST_F(OrdinaryUserRunProgram, UpdateAndListingGoToTheDataDirectory) {
     // The working directory is the program's, which the user cannot write either.
     ASSERT_TRUE(QDir::setCurrent(homeDir()));
     const QString marker = workDir.filePath(QStringLiteral("ran"));
-    addUpdate(QStringLiteral("sample.exe"), markerScript(marker));
+    site.publish(QStringLiteral("sample.exe"), SignedSite::markerScript(marker));
     const QString updates = privateUpdatesDirectory();
 
     TUPDateMwDlg dialog(nullptr);
     QString listingFile;
     QStringList downloadLog;
-    ModalScript script(
-        {{"the dialog", [&] { return topModal<TUPDateMwDlg>() == &dialog; },
-          [&] {
-              QTest::mouseClick(dialog.OkBtn, Qt::LeftButton);
-          }},
-         {"the selection dialog", [] { return topModal<TUPDdirectoryDlg>() != nullptr; },
-          [&] {
-              listingFile = dialog.FTP->LocalFileName;
-              TUPDdirectoryDlg *selection = topModal<TUPDdirectoryDlg>();
-              ASSERT_EQ(selection->ListBox1->count(), 1);
-              selection->ListBox1->setCurrentRow(0);
-              QTest::mouseClick(selection->OkBtn, Qt::LeftButton);
-          }}});
+    ModalDriver driver(
+        {when(
+             "the dialog", [&] { return topModal<TUPDateMwDlg>() == &dialog; },
+             [&] { QTest::mouseClick(dialog.OkBtn, Qt::LeftButton); }),
+         when(
+             "the selection dialog", [] { return topModal<TUPDdirectoryDlg>() != nullptr; },
+             [&] {
+                 listingFile = dialog.FTP->LocalFileName;
+                 TUPDdirectoryDlg *selection = topModal<TUPDdirectoryDlg>();
+                 ASSERT_EQ(selection->ListBox1->count(), 1);
+                 selection->ListBox1->setCurrentRow(0);
+                 QTest::mouseClick(selection->OkBtn, Qt::LeftButton);
+             })});
     const auto display = dialog.FTP->OnDisplay;
     dialog.FTP->OnDisplay = [&](QString &line) {
         display(line);

@@ -210,7 +210,7 @@ TEST_F(ProgramTest, SettingsThatCannotBeUsedAreToldAtOnce) {
     const UserSettingsFile settings("trusted_keys = RWQnotakey\n");
     const ScopedEnv mode("MWUPD_FTP_MODE", "fast");
     TUPDateMwDlg dialog(nullptr);
-    ModalScript script({dialogShown(dialog, [&] {
+    ModalDriver driver({dialogShown(dialog, [&] {
         EXPECT_TRUE(dialog.display->isVisible());
         EXPECT_FALSE(dialog.MsgTxt->isVisible());
         // Long lines that name a file wrap, so they can be read without scrolling.
@@ -227,7 +227,7 @@ TEST_F(ProgramTest, SettingsThatCannotBeUsedAreToldAtOnce) {
         press(dialog.CancelBtn);
     })});
     EXPECT_EQ(dialog.exec(), 2);
-    EXPECT_FALSE(site.log().contains(QStringLiteral("session opened")));
+    EXPECT_FALSE(site.site().log().contains(QStringLiteral("session opened")));
 }
 
 // A download that cannot begin, or a request that failed: one line; Cancel is pressed twice

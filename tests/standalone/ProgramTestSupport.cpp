@@ -1,5 +1,6 @@
 #include "ProgramTestSupport.h"
 
+#include "HostNames.h"
 #include "UPDateDlg.h"
 #include "UpdatePaths.h"
 
