@@ -8,6 +8,8 @@
 #include <QList>
 
 #include <algorithm>
+#include <functional>
+#include <variant>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -56,19 +58,15 @@ std::optional<QByteArray> hashFile(const QString &path) {
     const int fd = ::open(toBytes8(path).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return std::nullopt;
-    crypto_generichash_state state;
-    crypto_generichash_init(&state, nullptr, 0, crypto_generichash_BYTES_MAX);
-    unsigned char buffer[64 * 1024];
+    UpdateDigest digest;
+    char buffer[64 * 1024];
     ssize_t n;
     while ((n = ::read(fd, buffer, sizeof buffer)) > 0)
-        crypto_generichash_update(&state, buffer, static_cast<unsigned long long>(n));
+        digest.add(buffer, n);
     ::close(fd);
     if (n < 0)
         return std::nullopt;
-    QByteArray digest(crypto_generichash_BYTES_MAX, '\0');
-    crypto_generichash_final(&state, reinterpret_cast<unsigned char *>(digest.data()),
-                             static_cast<size_t>(digest.size()));
-    return digest;
+    return digest.result();
 }
 
 // The public key: the base64 line of a minisign .pub file.
@@ -104,8 +102,10 @@ bool isMinisignPublicKey(const QString &key) {
     return decodePublicKey(key).has_value();
 }
 
-SignatureCheck verifyUpdateSignature(const QString &filePath, const QString &signaturePath,
-                                     const QString &expectedName, const QStringList &trustedKeys) {
+namespace {
+
+// The trusted keys decoded, or the problem with them.
+std::variant<QList<QByteArray>, SignatureCheck> trustedKeysOf(const QStringList &trustedKeys) {
     if (sodium_init() < 0)
         return failed(QStringLiteral("Signature check failed: the crypto library did not start."));
     if (trustedKeys.isEmpty())
@@ -119,11 +119,15 @@ SignatureCheck verifyUpdateSignature(const QString &filePath, const QString &sig
                                          "a valid minisign public key."));
         keys.append(*key);
     }
+    return keys;
+}
 
-    const std::optional<QByteArray> data = readSmallFile(signaturePath);
-    if (!data)
-        return failed(QStringLiteral("Signature check failed: the signature file cannot be read."));
-    QList<QByteArray> lines = data->split('\n');
+// The check once the keys are known; `digest` runs only after every cheaper check has
+// passed.
+SignatureCheck verifySignature(const std::function<std::optional<QByteArray>()> &digest,
+                               const QByteArray &signatureText, const QString &expectedName,
+                               const QList<QByteArray> &keys) {
+    QList<QByteArray> lines = signatureText.split('\n');
     for (QByteArray &l : lines)
         if (l.endsWith('\r'))
             l.chop(1);
@@ -146,12 +150,12 @@ SignatureCheck verifyUpdateSignature(const QString &filePath, const QString &sig
         return failed(
             QStringLiteral("Signature check failed: only prehashed (ED) signatures are accepted."));
 
-    const std::optional<QByteArray> digest = hashFile(filePath);
-    if (!digest)
+    const std::optional<QByteArray> updateDigest = digest();
+    if (!updateDigest)
         return failed(QStringLiteral("Signature check failed: the update cannot be read."));
     const QByteArray publicKey = key->mid(2 + kKeyIdBytes);
     const QByteArray signature = signatureLine->mid(2 + kKeyIdBytes);
-    if (!verifyDetached(signature, *digest, publicKey))
+    if (!verifyDetached(signature, *updateDigest, publicKey))
         return failed(
             QStringLiteral("Signature check failed: the update does not match its signature."));
 
@@ -163,6 +167,51 @@ SignatureCheck verifyUpdateSignature(const QString &filePath, const QString &sig
         return failed(
             QStringLiteral("Signature check failed: the signature was made for another file."));
     return {true, QString()};
+}
+
+} // namespace
+
+UpdateDigest::UpdateDigest() {
+    static_assert(sizeof(state_) >= sizeof(crypto_generichash_state));
+    if (sodium_init() < 0)
+        return;
+    crypto_generichash_init(reinterpret_cast<crypto_generichash_state *>(state_), nullptr, 0,
+                            crypto_generichash_BYTES_MAX);
+}
+
+void UpdateDigest::add(const char *data, qsizetype size) {
+    crypto_generichash_update(reinterpret_cast<crypto_generichash_state *>(state_),
+                              reinterpret_cast<const unsigned char *>(data),
+                              static_cast<unsigned long long>(size));
+}
+
+QByteArray UpdateDigest::result() {
+    QByteArray digest(crypto_generichash_BYTES_MAX, '\0');
+    crypto_generichash_final(reinterpret_cast<crypto_generichash_state *>(state_),
+                             reinterpret_cast<unsigned char *>(digest.data()),
+                             static_cast<size_t>(digest.size()));
+    return digest;
+}
+
+SignatureCheck verifyUpdateSignature(const QString &filePath, const QString &signaturePath,
+                                     const QString &expectedName, const QStringList &trustedKeys) {
+    const auto keys = trustedKeysOf(trustedKeys);
+    if (const auto *problem = std::get_if<SignatureCheck>(&keys))
+        return *problem;
+    const std::optional<QByteArray> text = readSmallFile(signaturePath);
+    if (!text)
+        return failed(QStringLiteral("Signature check failed: the signature file cannot be read."));
+    return verifySignature([&] { return hashFile(filePath); }, *text, expectedName,
+                           std::get<QList<QByteArray>>(keys));
+}
+
+SignatureCheck verifyHashedUpdate(const QByteArray &digest, const QByteArray &signatureText,
+                                  const QString &expectedName, const QStringList &trustedKeys) {
+    const auto keys = trustedKeysOf(trustedKeys);
+    if (const auto *problem = std::get_if<SignatureCheck>(&keys))
+        return *problem;
+    return verifySignature([&] { return std::optional<QByteArray>(digest); }, signatureText,
+                           expectedName, std::get<QList<QByteArray>>(keys));
 }
 
 SignatureCheck checkDownloadedUpdate(const QString &updatePath, const QString &chosenName) {

@@ -5,6 +5,7 @@
 // from one of the trusted keys only, with a verified trusted comment that names the chosen
 // file.
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -25,6 +26,24 @@ bool isMinisignPublicKey(const QString &key);
 // chose: the trusted comment's file: value must equal it.
 SignatureCheck verifyUpdateSignature(const QString &filePath, const QString &signaturePath,
                                      const QString &expectedName, const QStringList &trustedKeys);
+
+// The BLAKE2b-512 digest of an update, fed piece by piece as its bytes arrive: the hash a
+// prehashed signature covers.
+class UpdateDigest {
+public:
+    UpdateDigest();
+    void add(const char *data, qsizetype size);
+    // The 64-byte digest; the object is used up afterwards.
+    QByteArray result();
+
+private:
+    alignas(64) unsigned char state_[384];
+};
+
+// The same check as verifyUpdateSignature for an update whose digest is already known:
+// `signatureText` is the signature file's content.
+SignatureCheck verifyHashedUpdate(const QByteArray &digest, const QByteArray &signatureText,
+                                  const QString &expectedName, const QStringList &trustedKeys);
 
 // The check both deliverables run on a downloaded update at `updatePath` whose signature
 // has been received next to it (updatePath + ".minisig"), against the trusted-keys setting.

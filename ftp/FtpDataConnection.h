@@ -4,6 +4,8 @@
 // Active mode: listens on the control connection's local address, accepts exactly one
 // connection and only from the control connection's peer (RFC 2577), refuses every other.
 // Passive mode: connects to the port the server named, on the control connection's peer.
+// The socket is read directly, so that an orderly close (the peer's FIN) and a reset or any
+// other socket error are told apart: only the first is the end of the data.
 // The owner releases it with close(), also from inside one of its callbacks.
 
 #include <QByteArray>
@@ -12,8 +14,8 @@
 #include <QPointer>
 #include <functional>
 
+class QSocketNotifier;
 class QTcpServer;
-class QTcpSocket;
 
 class FtpDataConnection : public QObject {
     Q_OBJECT
@@ -24,7 +26,8 @@ public:
     // Starts listening on localAddress (any free port) for a connection from allowedPeer.
     bool listen(const QHostAddress &localAddress, const QHostAddress &allowedPeer);
     quint16 port() const;
-    // Connects to peer:port; onAccepted once connected, onError when that fails.
+    // Connects to peer:port; onAccepted once connected, onError when that fails (both from
+    // the event loop, never from inside this call).
     void connectTo(const QHostAddress &peer, quint16 port);
     // Stops listening and closes the connection at once; no callback runs afterwards.
     void close();
@@ -33,23 +36,26 @@ public:
     std::function<void()> onAccepted;
     std::function<void(const QHostAddress &from)> onRefused;
     std::function<void(const char *data, qsizetype size)> onData;
-    // The peer closed the connection and every byte has been delivered.
+    // The peer closed the connection in order and every byte has been delivered.
     std::function<void()> onEnd;
+    // The connection failed (reset by the peer, or any other socket error).
     std::function<void(const QString &text)> onError;
     QString listenError() const { return listenError_; }
 
 private:
-    void acceptPending();
-    void adopt(QTcpSocket *socket);
+    friend class FtpDataListener;
+    void incoming(int descriptor);
+    void connected();
+    void adopt(int descriptor);
     void readAvailable();
-    void peerClosed();
-    void socketFailed();
+    void closeSocket();
+    void fail(const QString &text);
 
     QPointer<QTcpServer> listener_;
-    QPointer<QTcpSocket> connecting_;
-    QPointer<QTcpSocket> socket_;
+    QPointer<QSocketNotifier> notifier_;
+    int descriptor_ = -1;
+    bool connecting_ = false;
     QHostAddress allowedPeer_;
     QByteArray chunk_;
     QString listenError_;
-    bool ended_ = false;
 };

@@ -459,6 +459,8 @@ void TFtpClientPrivate::dataArrived(const char *bytes, qsizetype size) {
         return quitWith(ftpErrLocalFile, file_.errorText());
     }
     count_ += size;
+    if (q->OnDataReceived && !callHandler([&] { q->OnDataReceived(bytes, size); }))
+        return;
     bool abort = false;
     if (q->OnProgress && !callHandler([&] { q->OnProgress(count_, abort); }))
         return;

@@ -75,6 +75,9 @@ public:
     // Events. Each is optional.
     std::function<void(QString &msg)> OnDisplay;
     std::function<void(qint64 count, bool &abort)> OnProgress;
+    // The bytes of a download as they are written to LocalFileName, just before the
+    // OnProgress that counts them; for a digest of the file that needs no second read.
+    std::function<void(const char *data, qsizetype size)> OnDataReceived;
     std::function<void(TFtpRequest rqType, quint16 error)> OnRequestDone;
     std::function<void(quint16 error)> OnSessionConnected;
     std::function<void(quint16 error)> OnSessionClosed;

@@ -6,7 +6,6 @@
 #include "Settings.h"
 #include "UPDutil.h"
 #include "UpdatePaths.h"
-#include "UpdateSignature.h"
 #include "WindowHelpers.h"
 
 #include <QCloseEvent>
@@ -73,6 +72,17 @@ TUPDftpDlg::TUPDftpDlg(QWidget *owner)
     };
     FTP->OnSessionClosed = [this](quint16 error) {
         FTPSessionClosed(error);
+    };
+    // A download's road; the client's other requests still end in FTPRequestDone.
+    road_ = new UpdateRoad(FTP, this);
+    road_->onStage = [this](UpdateRoad::Stage stage) {
+        if (stage != UpdateRoad::Stage::Signature)
+            return;
+        showFinalCount();
+        ExpectedSize = 0; // the counter keeps showing the update's transfer
+    };
+    road_->onFinished = [this](const UpdateRoad::Result &result) {
+        runGuarded(this, [&] { roadEnded(result); });
     };
 
     // The controls carry their field names, as the form's components do.
@@ -142,18 +152,15 @@ int TUPDftpDlg::RunDownload(const QString &siteEntry, const QString &hostFileNam
         return kNoDirectory;
     }
     startRequest(siteEntry, updatesDirectoryLine(directory.chopped(1)));
-    FTP->HostFileName = hostFileName;
-    FTP->LocalFileName = localPath;
-    if (LocalFiles::fileExists(localPath))
-        LocalFiles::deleteFile(localPath);
     ExpectedSize = expectedSize;
-    updateName_ = hostFileName;
-    updatePath_ = localPath;
-    stage_ = DownloadStage::Update;
-    FTP->ReceiveAsync();
+    LastCount = 0;
+    throttle_.restart();
+    road_->start(hostFileName, expectedSize, Settings::trustedUpdateKeys());
     const int result = exec();
-    if (result != kSucceeded && stage_ == DownloadStage::Signature)
-        discardUnverifiedUpdate();
+    if (road_->running()) { // closed by the close box: nothing unverified is kept
+        FTP->Abort();
+        road_->cancel();
+    }
     return result;
 }
 
@@ -167,6 +174,11 @@ void TUPDftpDlg::FTPProgress(qint64 count, bool &abort) {
         abort = true;
     if (abort || !(ExpectedSize > 0))
         return;
+    if (throttle_.offer(count))
+        showCount(count);
+}
+
+void TUPDftpDlg::showCount(qint64 count) {
     Label1->setText(QString::number(count) + QStringLiteral(" of ") +
                     QString::number(ExpectedSize, 'g', 15) + QStringLiteral(" bytes "));
     const double percent = static_cast<double>(count) / ExpectedSize * 100;
@@ -175,73 +187,39 @@ void TUPDftpDlg::FTPProgress(qint64 count, bool &abort) {
     LastCount = static_cast<double>(count);
 }
 
+// The last count the throttle held back, once the transfer has ended.
+void TUPDftpDlg::showFinalCount() {
+    if (const std::optional<qint64> count = throttle_.takePending(); count && ExpectedSize > 0)
+        showCount(*count);
+}
+
 void TUPDftpDlg::FTPRequestDone(TFtpRequest rqType, quint16 error) {
     if (error != 0) {
         QString line = QStringLiteral("Error = %1 (%2)").arg(error).arg(FTP->ErrorMessage());
         FTPDisplay(line);
-        if (rqType == ftpReceiveAsync && stage_ == DownloadStage::Signature && !Cancelled)
-            signatureFailed();
         return;
     }
-    if (rqType == ftpReceiveAsync) {
-        if (Cancelled) {
-            if (stage_ == DownloadStage::Update && LastCount < ExpectedSize &&
-                LocalFiles::fileExists(FTP->LocalFileName)) {
-                Display->appendPlainText(LocalFiles::deletingLine(FTP->LocalFileName));
-                LocalFiles::deleteFile(FTP->LocalFileName);
-            }
-            PlayBeep(MB_ICONHAND);
-        } else if (stage_ == DownloadStage::Update) {
-            updateReceived();
-        } else if (stage_ == DownloadStage::Signature) {
-            signatureReceived();
-        }
-    } else if (rqType == ftpDirectoryAsync) {
-        if (Cancelled) {
-            if (LocalFiles::fileExists(ListingPath))
-                LocalFiles::deleteFile(ListingPath);
-            PlayBeep(MB_ICONHAND);
-        } else {
-            done(kSucceeded);
-        }
+    if (rqType != ftpDirectoryAsync)
+        return; // a download ends through its road
+    if (Cancelled) {
+        if (LocalFiles::fileExists(ListingPath))
+            LocalFiles::deleteFile(ListingPath);
+        PlayBeep(MB_ICONHAND);
+    } else {
+        done(kSucceeded);
     }
 }
 
-void TUPDftpDlg::updateReceived() {
-    if (!LocalFiles::fileExists(updatePath_)) {
-        done(kSucceeded); // FetchFile finds no file and fails
-        return;
-    }
-    // The update is not trusted until its signature, fetched in this same session dialog,
-    // has verified it.
-    stage_ = DownloadStage::Signature;
-    const QString signaturePath = signatureFileName(updatePath_);
-    LocalFiles::deleteFile(signaturePath);
-    ExpectedSize = 0;
-    FTP->HostFileName = signatureFileName(updateName_);
-    FTP->LocalFileName = signaturePath;
-    FTP->ReceiveAsync();
-}
-
-void TUPDftpDlg::signatureReceived() {
-    const SignatureCheck check = checkDownloadedUpdate(updatePath_, updateName_);
-    if (check.verified) {
+// The download's end: a verified update ends the run; anything else is told in the log
+// (even once cancelled, for the lines about deleted files) and the user leaves.
+void TUPDftpDlg::roadEnded(const UpdateRoad::Result &result) {
+    showFinalCount();
+    if (result.kind == UpdateRoad::Result::Kind::Verified) {
         done(kSucceeded);
         return;
     }
-    stage_ = DownloadStage::Rejected;
-    Display->appendPlainText(check.problem);
-}
-
-void TUPDftpDlg::signatureFailed() {
-    discardUnverifiedUpdate();
-    stage_ = DownloadStage::Rejected;
-    Display->appendPlainText(missingSignatureMessage(updateName_));
-}
-
-void TUPDftpDlg::discardUnverifiedUpdate() {
-    LocalFiles::deleteFile(updatePath_);
-    LocalFiles::deleteFile(signatureFileName(updatePath_));
+    for (const QString &line : result.lines)
+        Display->appendPlainText(line);
 }
 
 void TUPDftpDlg::FTPSessionClosed(quint16) {}
@@ -253,6 +231,7 @@ void TUPDftpDlg::CancelBtnClick() {
     FTP->Abort();
     Display->appendPlainText(QString());
     Display->appendPlainText(QStringLiteral("User cancelled operation..."));
+    road_->cancel(); // tells of the files it deletes
     PlayBeep(MB_ICONHAND);
     QThread::msleep(1000);
     done(kCancelled);

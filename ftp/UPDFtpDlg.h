@@ -3,7 +3,9 @@
 // The FTP session dialog of the library: runs one listing or one signed download inside a
 // small modal dialog with the session log, a byte counter and a Cancel button.
 
+#include "ProgressThrottle.h"
 #include "TFtpClient.h"
+#include "UpdateRoad.h"
 
 #include "FormKit.h"
 #include <QStringList>
@@ -28,11 +30,12 @@ public:
     // Lists the site's directory into the listing file (ListingPath); returns the modal
     // result. A listing file that has no place is told in the log, and nothing is fetched.
     int RunListing(const QString &siteEntry);
-    // Downloads hostFileName and then its signature (hostFileName + ".minisig", next to the
-    // local path) in one modal run, and verifies the update. The run ends with 1 only for a
-    // verified update; a failed check is told in the log and the dialog stays open until
-    // the user leaves it. The log's first line names the local directory. Returns 3 at once
-    // when the local directory cannot be created (DirectoryProblem then says why).
+    // Downloads hostFileName and then its signature in one modal run (an UpdateRoad, into
+    // the updates directory) and verifies the update. The run ends with 1 only for a
+    // verified update; a refused or failed one is told in the log, deleted, and the dialog
+    // stays open until the user leaves it. The log's first line names the local directory.
+    // Returns 3 at once when the local directory cannot be created (DirectoryProblem then
+    // says why).
     int RunDownload(const QString &siteEntry, const QString &hostFileName, qint32 expectedSize,
                     const QString &localPath);
 
@@ -58,19 +61,14 @@ public:
     QString ListingPath;
 
 private:
-    // Where a download run stands: the update itself, then its signature.
-    enum class DownloadStage { Update, Signature, Rejected };
-
     // Clears the log and starts it with firstLine (when given) and "Connecting...".
     void startRequest(const QString &siteEntry, const QString &firstLine = QString());
-    void updateReceived();
-    void signatureReceived();
-    void signatureFailed();
-    void discardUnverifiedUpdate();
+    void showCount(qint64 count);
+    void showFinalCount();
+    void roadEnded(const UpdateRoad::Result &result);
 
-    DownloadStage stage_ = DownloadStage::Update;
-    QString updateName_;
-    QString updatePath_;
+    UpdateRoad *road_;
+    ProgressThrottle throttle_;
 };
 
 // Fills target with the listing rows of the site's directory (emptied first). True when the

@@ -7,7 +7,6 @@
 #include "Settings.h"
 #include "UPDutil.h"
 #include "UpdatePaths.h"
-#include "UpdateSignature.h"
 #include "WindowHelpers.h"
 #include "wizard/UPDedDlg.h"
 
@@ -143,6 +142,16 @@ TUPDateMwDlg::TUPDateMwDlg(QWidget *owner)
     FTP->OnSessionClosed = [this](quint16 error) {
         FTPSessionClosed(error);
     };
+    road_ = new UpdateRoad(FTP, this);
+    road_->onStage = [this](UpdateRoad::Stage stage) {
+        if (stage != UpdateRoad::Stage::Signature)
+            return;
+        showFinalCount();
+        ExpectedSize = 0.0; // the progress line and the bar keep showing the update's transfer
+    };
+    road_->onFinished = [this](const UpdateRoad::Result &result) {
+        runGuarded(this, [&] { roadEnded(result); });
+    };
 
     FtpSite->addItem(Settings::defaultSiteEntry());
     FtpSite->setCurrentIndex(0);
@@ -213,22 +222,29 @@ void TUPDateMwDlg::FTPProgress(qint64 Count, bool &Abort) {
         Abort = true;
     if (Abort || ExpectedSize <= 0)
         return;
-    Panel1->setText(QString::number(Count) + QStringLiteral(" of ") +
-                    QString::number(ExpectedSize, 'g', 15) + QStringLiteral(" bytes"));
-    // A count above the expected size shows a full bar.
-    const double percent = static_cast<double>(Count) / ExpectedSize * 100.0;
-    ProgressBar->setValue(static_cast<int>(std::min(percent, 100.0)));
-    LastCount = Count;
+    if (throttle_.offer(Count))
+        showCount(Count);
 }
 
+void TUPDateMwDlg::showCount(qint64 count) {
+    Panel1->setText(QString::number(count) + QStringLiteral(" of ") +
+                    QString::number(ExpectedSize, 'g', 15) + QStringLiteral(" bytes"));
+    // A count above the expected size shows a full bar.
+    const double percent = static_cast<double>(count) / ExpectedSize * 100.0;
+    ProgressBar->setValue(static_cast<int>(std::min(percent, 100.0)));
+    LastCount = count;
+}
+
+// The last count the throttle held back, once the transfer has ended.
+void TUPDateMwDlg::showFinalCount() {
+    if (const std::optional<qint64> count = throttle_.takePending(); count && ExpectedSize > 0)
+        showCount(*count);
+}
+
+// The listing's end; a download ends through its road.
 void TUPDateMwDlg::FTPRequestDone(TFtpRequest RqType, quint16 Error) {
     runGuarded(this, [&] {
         ErrorCode = Error;
-        const Fetch fetched = std::exchange(fetch_, Fetch::Nothing);
-        if (RqType == ftpReceiveAsync && fetched == Fetch::Signature) {
-            signatureArrived(Error);
-            return;
-        }
         if (Error != 0) {
             logLine(QStringLiteral("Error = %1 (%2)").arg(Error).arg(FTP->ErrorMessage()));
             if (RqType == ftpDirectoryAsync) // what a failed listing left behind
@@ -237,10 +253,6 @@ void TUPDateMwDlg::FTPRequestDone(TFtpRequest RqType, quint16 Error) {
         }
         if (RqType == ftpDirectoryAsync)
             listingArrived();
-        else if (RqType == ftpReceiveAsync && Cancelled)
-            cancelledDownloadEnded();
-        else if (RqType == ftpReceiveAsync)
-            updateArrived();
     });
 }
 
@@ -289,64 +301,40 @@ void TUPDateMwDlg::startDownload(const QString &row) {
         appendToLog(*problem);
         return;
     }
-    updateName_ = parts.fileName;
-    updatePath_ = *path;
-    FTP->HostFileName = updateName_;
-    FTP->LocalFileName = updatePath_;
-    LocalFiles::deleteFile(updatePath_);
     ExpectedSize = parts.size;
     LastCount = 0;
+    throttle_.restart();
     display->resize(kLogWidth, kLogHeightWithBar);
-    logLine(updatesDirectoryLine(LocalFiles::directoryPart(updatePath_).chopped(1)));
+    logLine(updatesDirectoryLine(LocalFiles::directoryPart(*path).chopped(1)));
     logLine(QStringLiteral("Connecting..."));
-    fetch_ = Fetch::Update;
-    FTP->ReceiveAsync();
+    road_->start(parts.fileName, parts.size, Settings::trustedUpdateKeys());
 }
 
-// The update is here; nothing starts it before its signature has been checked.
-void TUPDateMwDlg::updateArrived() {
-    ExpectedSize = 0.0; // the progress line and the bar keep showing the update's transfer
-    FTP->HostFileName = signatureFileName(updateName_);
-    FTP->LocalFileName = signatureFileName(updatePath_);
-    fetch_ = Fetch::Signature;
-    FTP->ReceiveAsync();
-}
-
-// A partial file is deleted only when fewer bytes than expected were counted.
-void TUPDateMwDlg::cancelledDownloadEnded() {
-    const QString path = FTP->LocalFileName;
-    if (ExpectedSize > 0 && LastCount < ExpectedSize && LocalFiles::fileExists(path)) {
-        appendToLog(LocalFiles::deletingLine(path));
-        LocalFiles::deleteFile(path);
-    }
-    Done = true;
-}
-
-void TUPDateMwDlg::signatureArrived(quint16 error) {
-    const QString signaturePath = signatureFileName(updatePath_);
-    if (Cancelled) {
-        // An update that was not verified is not kept.
-        if (LocalFiles::fileExists(updatePath_))
-            appendToLog(LocalFiles::deletingLine(updatePath_));
-        LocalFiles::deleteFile(updatePath_);
-        LocalFiles::deleteFile(signaturePath);
+// The road's end. Lines about deleted files show even once cancelled; a failed request's
+// lines go through the trace, like any request's error.
+void TUPDateMwDlg::roadEnded(const UpdateRoad::Result &result) {
+    using Kind = UpdateRoad::Result::Kind;
+    showFinalCount();
+    ErrorCode = result.error;
+    switch (result.kind) {
+    case Kind::Verified:
+        startUpdate();
+        return;
+    case Kind::Cancelled:
+        for (const QString &line : result.lines)
+            appendToLog(line);
         Done = true;
         return;
-    }
-    if (error != 0) {
-        LocalFiles::deleteFile(updatePath_);
-        LocalFiles::deleteFile(signaturePath);
-        appendToLog(missingSignatureMessage(updateName_));
+    case Kind::Failed:
+        for (const QString &line : result.lines)
+            logLine(line);
+        return;
+    case Kind::Refused:
+        for (const QString &line : result.lines)
+            appendToLog(line);
         offerCloseOnly();
         return;
     }
-    const SignatureCheck check = checkDownloadedUpdate(updatePath_, updateName_);
-    if (!check.verified) {
-        appendToLog(check.problem);
-        offerCloseOnly();
-        return;
-    }
-    startUpdate();
 }
 
 void TUPDateMwDlg::startUpdate() {
@@ -358,11 +346,12 @@ void TUPDateMwDlg::startUpdate() {
     QWidget::setVisible(false);
     QCoreApplication::processEvents();
     QThread::msleep(500);
-    const ProcessHandle started = RunProgram(QuoteWord(updatePath_), 1);
+    const QString updatePath = road_->updatePath();
+    const ProcessHandle started = RunProgram(QuoteWord(updatePath), 1);
     if (!started.isValid()) {
         const QString why = LastErrorText().trimmed();
         show();
-        appendToLog(QStringLiteral("Cannot start %1: %2").arg(updatePath_, why));
+        appendToLog(QStringLiteral("Cannot start %1: %2").arg(updatePath, why));
         offerCloseOnly();
         return;
     }
@@ -403,7 +392,6 @@ void TUPDateMwDlg::OkBtnClick() {
         FTP->Port = QStringLiteral("ftp");
         FTP->HostFileName.clear();
         FTP->LocalFileName = listingPath_;
-        fetch_ = Fetch::Listing;
         FTP->DirectoryAsync();
     });
 }
@@ -416,6 +404,7 @@ void TUPDateMwDlg::CancelBtnClick() {
         appendToLog(QStringLiteral("User cancelled session!"));
         CancelBtn->setText(kCloseCaption);
         Cancelled = true;
+        road_->cancel(); // ends at once unless a request still has to end
         return;
     }
     done(mrCancel);

@@ -1,11 +1,13 @@
 #pragma once
 
 // The program's single dialog: the user picks a site and presses Ok; the dialog then drives
-// its own FTP client request by request (the listing, the chosen update, its signature),
-// verifies the update and starts it.
+// its own FTP client: the listing, then the chosen update's road (the update, its
+// signature, the check), and starts a verified update.
 
 #include "ListingParser.h"
+#include "ProgressThrottle.h"
 #include "TFtpClient.h"
+#include "UpdateRoad.h"
 
 #include "FormKit.h"
 
@@ -61,9 +63,6 @@ public:
     QString ChooseUpdate();
 
 private:
-    // What the component's current (or last) request fetches.
-    enum class Fetch { Nothing, Listing, Update, Signature };
-
     void showSettingsProblems();
     void logLine(const QString &line);     // a line through FTPDisplay
     void appendToLog(const QString &line); // a line straight into the log, even when cancelled
@@ -71,16 +70,15 @@ private:
     void listingArrived();
     void showStartView();
     void startDownload(const QString &row);
-    void updateArrived();
-    void signatureArrived(quint16 error);
-    void cancelledDownloadEnded();
+    void showCount(qint64 count);
+    void showFinalCount();
+    void roadEnded(const UpdateRoad::Result &result);
     void startUpdate();
     void offerCloseOnly();
 
-    Fetch fetch_ = Fetch::Nothing;
     int logLines_ = 0;
-    QString updateName_; // the chosen update's name on the site
-    QString updatePath_; // and where it is downloaded to
+    UpdateRoad *road_; // the chosen update's download, signature and check
+    ProgressThrottle throttle_;
     // Where the listing run saves the listing file (the working directory unless it
     // cannot be written).
     QString listingPath_ = kListingFileName;

@@ -37,7 +37,7 @@ struct CancelCase {
     int payloadBytes;       // of the update sent before the server waits or closes
     const char *finalReply; // the server's reply once the transfer has ended
     bool cancelAfterShown;  // Cancel after the progress event was shown, else before it
-    bool partialDeleted;    // "Deleting sample.exe..." and the file gone
+    bool partialDeleted;    // "Deleting sample.exe..." and the file gone (any unverified one)
 };
 
 class CancelTest : public ProgramTest, public ::testing::WithParamInterface<CancelCase> {};
@@ -120,9 +120,9 @@ const CancelCase kCancelCases[] = {
     {"FewerBytesCountedServerSucceeds", false, DataAction::Stall, 300, "226 Transfer complete.\r\n",
      false, true},
     {"WholeSizeCountedServerSucceeds", false, DataAction::Send, kListedSize,
-     "226 Transfer complete.\r\n", true, false},
+     "226 Transfer complete.\r\n", true, true},
     {"ServerReportsTheAbort", false, DataAction::Stall, 300,
-     "426 Connection closed; transfer aborted.\r\n", false, false},
+     "426 Connection closed; transfer aborted.\r\n", false, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(CancelCases, CancelTest, ::testing::ValuesIn(kCancelCases),

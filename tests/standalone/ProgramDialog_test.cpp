@@ -127,13 +127,20 @@ TEST_F(ProgramTest, DownloadsVerifiesAndStartsTheChosenUpdate) {
     EXPECT_TRUE(waitUntil([&] { return QFile::exists(marker); })) << "the update did not run";
     EXPECT_EQ(beeps.heard, (std::vector<quint16>{MB_OK, MB_OK}));
 
+    // The display is throttled: each event shows the count of that event or an earlier
+    // one, and the transfer's end shows the final count.
     ASSERT_GE(shown.size(), 2u);
+    EXPECT_EQ(shown.front().line,
+              QStringLiteral("%1 of %2 bytes").arg(shown.front().count).arg(program.size()));
     for (const Shown &s : shown) {
-        EXPECT_EQ(s.line, QStringLiteral("%1 of %2 bytes").arg(s.count).arg(program.size()));
-        EXPECT_EQ(s.bar, static_cast<int>(s.count * 100 / program.size()));
+        const qint64 displayed = s.line.section(u' ', 0, 0).toLongLong();
+        EXPECT_EQ(s.line, QStringLiteral("%1 of %2 bytes").arg(displayed).arg(program.size()));
+        EXPECT_LE(displayed, s.count);
+        EXPECT_EQ(s.bar, static_cast<int>(displayed * 100 / program.size()));
         EXPECT_EQ(s.logHeight, 89);
     }
     EXPECT_EQ(shown.back().count, program.size());
+    EXPECT_EQ(dialog.Panel1->text(), QStringLiteral("%1 of %1 bytes").arg(program.size()));
     EXPECT_EQ(dialog.ProgressBar->value(), 100);
 
     const QStringList log = logLines(dialog);

@@ -216,25 +216,28 @@ INSTANTIATE_TEST_SUITE_P(
         SignatureCase{"wzother.exe", SignedSite::Signature::OtherName, true, "another file"},
         SignatureCase{"wznokey.exe", SignedSite::Signature::Good, false, "key"}));
 
-TEST_F(FtpSessionDialogTest, CancelDuringDownloadKeepsThePartialFile) {
+TEST_F(FtpSessionDialogTest, CancelDuringDownloadDeletesThePartialFile) {
     ScriptedFtpServer server;
     server.dataAction = ScriptedFtpServer::DataAction::Stall;
     server.payload = QByteArray(1000, 'p');
     const QString name = QStringLiteral("wzstall.exe");
     const QString local = SignedSite::localPath(name);
-    ModalDriver driver({on("TUPDftpDlg", [](QWidget *dialog) {
+    QString log;
+    ModalDriver driver({on("TUPDftpDlg", [&](QWidget *dialog) {
         if (part<QLabel>(dialog, "Label1")->text() != QStringLiteral("1000 of 5000 bytes "))
             return false;
+        QObject::connect(static_cast<QDialog *>(dialog), &QDialog::finished, dialog,
+                         [&log, dialog] { log = logOf(dialog); });
         clickOn(part<QPushButton>(dialog, "CancelBtn"));
         return true;
     })});
     EXPECT_FALSE(FetchFile(&owner, server.hostName() + SignedSite::kDirectory, name, 5000, local));
     EXPECT_EQ(beeps.heard, std::vector<quint16>{MB_ICONHAND});
-    // The aborted request ends without a completion, so the partial file stays, unusable:
-    // it is not executable and the next download to the path replaces it.
-    EXPECT_EQ(QFileInfo(local).size(), 1000);
-    EXPECT_FALSE(QFileInfo(local).isExecutable());
-    LocalFiles::deleteFile(local);
+    // Nothing unverified stays in the updates directory.
+    EXPECT_TRUE(
+        log.endsWith(QStringLiteral("User cancelled operation...\nDeleting wzstall.exe...")))
+        << log.toStdString();
+    EXPECT_FALSE(LocalFiles::fileExists(local));
 }
 
 TEST_F(FtpSessionDialogTest, LocalProblemsAreTold) {
@@ -253,11 +256,12 @@ TEST_F(FtpSessionDialogTest, LocalProblemsAreTold) {
     EXPECT_TRUE(boxText.startsWith(QStringLiteral("Cannot create the directory")))
         << boxText.toStdString();
 
-    // A directory standing at the local path: the file cannot be written.
-    const QString directory = scratch.filePath(QStringLiteral("wzlocal.exe"));
+    // A directory standing at the update's path: the file cannot be written.
+    const QString directory = SignedSite::localPath(QStringLiteral("wzlocal.exe"));
     QDir().mkpath(directory);
     ModalDriver unwritable({cancelOnceLogged(QStringLiteral("Error = 10004"))});
     EXPECT_FALSE(FetchFile(&owner, site.entry(), QStringLiteral("wzlocal.exe"), 7, directory));
+    QDir().rmdir(directory);
 }
 
 } // namespace
