@@ -293,6 +293,36 @@ INSTANTIATE_TEST_SUITE_P(
                                  0, "< 226 Sent."}),
     caseName);
 
+// A data connection that ends with a reset is an error even when the server then reports
+// success: the bytes before it may be only part of the listing or the file.
+class DataReset : public ::testing::TestWithParam<TFtpRequest> {};
+
+TEST_P(DataReset, EndsTheRequestWithAnError) {
+    ScriptedFtpServer server;
+    server.dataAction = DataAction::SendThenReset;
+    server.payload = QByteArray(4000, 'r');
+    QTemporaryDir local;
+    TFtpClient client;
+    FtpRecorder rec(client);
+    client.HostName = server.hostName();
+    client.HostFileName = QStringLiteral("mwup0101.exe");
+    client.LocalFileName = local.filePath(QStringLiteral("out"));
+    client.Timeout = 5;
+    if (GetParam() == ftpDirectoryAsync)
+        client.DirectoryAsync();
+    else
+        client.ReceiveAsync();
+    ASSERT_TRUE(rec.waitDone());
+    EXPECT_EQ(rec.done->first, GetParam());
+    EXPECT_EQ(rec.error(), ftpErrSocket);
+    EXPECT_TRUE(rec.errorAtDone.startsWith(QStringLiteral("Data connection: ")))
+        << rec.errorAtDone.toStdString();
+    EXPECT_FALSE(fileHeldOpen(client.LocalFileName));
+}
+
+INSTANTIATE_TEST_SUITE_P(Requests, DataReset,
+                         ::testing::Values(ftpDirectoryAsync, ftpReceiveAsync));
+
 TEST(ScriptedDataConnection, ForeignConnectionIsRefusedAndTheRealOneAccepted) {
     ScriptedFtpServer server;
     server.dataAction = DataAction::ForeignThenSend;

@@ -1,8 +1,11 @@
 #include "ScriptedFtpServer.h"
 
 #include <QTimer>
+
 #include <QtNetwork/QTcpServer>
 #include <QtNetwork/QTcpSocket>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 constexpr int kPiecePauseMs = 15;
@@ -187,8 +190,19 @@ void ScriptedFtpServer::runData(QTcpSocket *socket, bool foreign) {
         else
             dataClosed();
     };
-    auto send = [this, socket, foreign] {
+    auto send = [this, socket, foreign, ended] {
         socket->write(foreign ? forgedPayload : payload);
+        if (!foreign && dataAction == DataAction::SendThenReset) {
+            socket->flush();
+            // A zero linger time makes the close a reset.
+            const linger noLinger{1, 0};
+            ::setsockopt(static_cast<int>(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER,
+                         &noLinger, sizeof noLinger);
+            socket->disconnect(this);
+            socket->abort();
+            ended();
+            return;
+        }
         if (foreign || dataAction != DataAction::Stall)
             socket->disconnectFromHost();
     };

@@ -55,6 +55,8 @@ public:
                          // follows when the client closes it
         NeverConnect,    // nothing; finalReply is never sent
         ForeignThenSend, // first connect from 127.0.0.2 with forged bytes, then as Send
+        SendThenReset,   // connect, send the payload, end with a reset (RST) instead of a
+                         // close; then send finalReply
     };
 
     ScriptedFtpServer();

@@ -1,0 +1,242 @@
+// One update's road without any dialog: against a real site for the signature's verdicts,
+// and against the scripted server for transfers that end early, reset or are cancelled.
+#include "FtpRecorder.h"
+#include "FtpSite.h"
+#include "LocalFiles.h"
+#include "MwError.h"
+#include "ScopedEnv.h"
+#include "ScriptedFtpServer.h"
+#include "SigningKey.h"
+#include "UpdatePaths.h"
+#include "UpdateRoad.h"
+#include "UpdateSignature.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+using Kind = UpdateRoad::Result::Kind;
+using DataAction = ScriptedFtpServer::DataAction;
+
+const QString kName = QStringLiteral("mwup0101.exe");
+
+// A client and a road on it, the updates directory made, the user's files out of reach.
+class RoadTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(home.isValid());
+        ASSERT_TRUE(QDir().mkpath(updatesDirectory()));
+        client.PassWord = QStringLiteral("updater@example.org");
+        client.Timeout = 5;
+        road.onFinished = [this](const UpdateRoad::Result &r) {
+            EXPECT_FALSE(result.has_value()) << "the road ended twice";
+            result = r;
+        };
+    }
+    void TearDown() override {
+        for (const QString &name : QDir(updatesDirectory()).entryList(QDir::Files))
+            QFile::remove(updatesDirectory() + u'/' + name);
+    }
+    bool waitEnd() {
+        return QTest::qWaitFor([this] { return result.has_value(); }, 20000);
+    }
+    QStringList updatesLeft() const {
+        return QDir(updatesDirectory()).entryList(QDir::Files | QDir::Hidden);
+    }
+    // The lines that tell of both files being deleted.
+    static QStringList deletingBoth() {
+        return {LocalFiles::deletingLine(kName),
+                LocalFiles::deletingLine(signatureFileName(kName))};
+    }
+
+    QTemporaryDir home;
+    ScopedEnv homeEnv{"HOME", home.path()};
+    ScopedEnv dataEnv{"XDG_DATA_HOME", home.filePath(QStringLiteral("data"))};
+    TFtpClient client;
+    FtpRecorder rec{client}; // the trace and progress, as a dialog shows them
+    UpdateRoad road{&client};
+    std::optional<UpdateRoad::Result> result;
+};
+
+// How the update is published on the real site, and what the road makes of it.
+struct SiteCase {
+    const char *name;
+    bool signedByTrusted; // else by a key that is not trusted (or not at all, below)
+    bool signatureOnSite;
+    bool tampered;        // the update changed after signing
+    bool secondKeyTrusts; // the signing key is the second of two trusted keys
+    qint64 listedExtra;   // the listing's size minus the file's
+    Kind kind;
+    const char *reason; // part of the reason ("" none)
+};
+
+class SiteRoad : public RoadTest, public ::testing::WithParamInterface<SiteCase> {
+protected:
+    FtpSite site;
+    SigningKey trusted;
+    SigningKey other;
+};
+
+TEST_P(SiteRoad, EndsOnceWithItsVerdict) {
+    const SiteCase &c = GetParam();
+    ASSERT_TRUE(site.isRunning() && trusted.isValid() && other.isValid());
+    const QByteArray content = QByteArray(700 * 1024, 'u') + "#!/bin/sh\n";
+    const QString published = site.addFile(QStringLiteral("pub/") + kName, content);
+    if (c.signatureOnSite) {
+        ASSERT_TRUE((c.signedByTrusted ? trusted : other).sign(published));
+    }
+    if (c.tampered) {
+        QFile file(published);
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        file.write("tampered\n");
+    }
+    QStringList keys{c.secondKeyTrusts ? other.publicKey() : trusted.publicKey()};
+    if (c.secondKeyTrusts)
+        keys << trusted.publicKey();
+
+    client.HostName = site.hostName();
+    client.HostDirName = QStringLiteral("/pub");
+    road.start(kName, content.size() + c.listedExtra, keys);
+    ASSERT_TRUE(waitEnd());
+    EXPECT_EQ(result->kind, c.kind) << result->lines.join('\n').toStdString();
+    EXPECT_TRUE(result->reason.contains(QString::fromLatin1(c.reason)))
+        << result->reason.toStdString();
+    EXPECT_FALSE(road.running());
+    EXPECT_FALSE(client.Busy());
+    // The road gave the client's request-done handler back.
+    EXPECT_FALSE(rec.done.has_value());
+
+    if (c.kind == Kind::Verified) {
+        EXPECT_EQ(updatesLeft(), QStringList{kName});
+        EXPECT_EQ(readAllOf(road.updatePath()), content);
+        EXPECT_TRUE(QFileInfo(road.updatePath()).isExecutable());
+        EXPECT_TRUE(result->lines.isEmpty());
+    } else {
+        EXPECT_TRUE(updatesLeft().isEmpty()) << updatesLeft().join(' ').toStdString();
+        EXPECT_EQ(result->lines.last(), result->reason);
+    }
+}
+
+const SiteCase kSiteCases[] = {
+    {"Verified", true, true, false, false, 0, Kind::Verified, ""},
+    {"VerifiedBySecondTrustedKey", true, true, false, true, 0, Kind::Verified, ""},
+    {"Tampered", true, true, true, false, 0, Kind::Refused, "does not match its signature"},
+    {"SignedByAnotherKey", false, true, false, false, 0, Kind::Refused, "another key"},
+    {"NoSignature", true, false, false, false, 0, Kind::Refused, "No signature"},
+    {"FewerBytesThanListed", true, true, false, false, 5, Kind::Refused,
+     "Incomplete download: 716810 of 716815 bytes."},
+};
+
+INSTANTIATE_TEST_SUITE_P(Sites, SiteRoad, ::testing::ValuesIn(kSiteCases),
+                         [](const auto &testCase) { return std::string(testCase.param.name); });
+
+TEST_F(RoadTest, MissingUpdateFailsWithTheServersReply) {
+    FtpSite site;
+    ASSERT_TRUE(site.isRunning());
+    client.HostName = site.hostName();
+    road.start(kName, 10, {QStringLiteral("unused")});
+    ASSERT_TRUE(waitEnd());
+    EXPECT_EQ(result->kind, Kind::Failed);
+    EXPECT_EQ(result->error, 550);
+    ASSERT_EQ(result->lines.size(), 1);
+    EXPECT_TRUE(result->lines.first().startsWith(QStringLiteral("Error = 550 (")));
+    EXPECT_TRUE(updatesLeft().isEmpty());
+}
+
+TEST_F(RoadTest, NameThatIsNotPlainIsRefusedBeforeAnything) {
+    EXPECT_THROW(road.start(QStringLiteral("../x"), 1, {}), MwError);
+    EXPECT_FALSE(road.running());
+    EXPECT_FALSE(client.Busy());
+}
+
+// Transfers that do not end as they should, from the scripted server: what was written is
+// deleted and told, and no signature is asked for.
+struct ScriptedCase {
+    const char *name;
+    DataAction action;
+    const char *finalReply;
+    qint64 listedSize;
+    bool cancelAtFirstProgress;
+    Kind kind;
+    const char *firstLine;
+};
+
+class ScriptedRoad : public RoadTest, public ::testing::WithParamInterface<ScriptedCase> {};
+
+TEST_P(ScriptedRoad, DeletesWhatItWroteAndStops) {
+    const ScriptedCase &c = GetParam();
+    ScriptedFtpServer server;
+    server.dataAction = c.action;
+    server.payload = QByteArray(3000, 'p');
+    server.finalReply = c.finalReply;
+    client.HostName = server.hostName();
+    // Cancel as a dialog does: tell the road and abort at the progress event.
+    client.OnProgress = [&](qint64, bool &abort) {
+        if (!c.cancelAtFirstProgress)
+            return;
+        road.cancel();
+        abort = true;
+    };
+    road.start(kName, c.listedSize, {QStringLiteral("unused")});
+    ASSERT_TRUE(waitEnd());
+    EXPECT_EQ(result->kind, c.kind) << result->lines.join('\n').toStdString();
+    ASSERT_FALSE(result->lines.isEmpty());
+    EXPECT_TRUE(result->lines.first().startsWith(QString::fromLatin1(c.firstLine)))
+        << result->lines.join('\n').toStdString();
+    EXPECT_TRUE(result->lines.contains(LocalFiles::deletingLine(kName)));
+    EXPECT_TRUE(updatesLeft().isEmpty());
+    EXPECT_TRUE(server.commands().filter(signatureFileName(kName)).isEmpty());
+}
+
+const ScriptedCase kScriptedCases[] = {
+    {"SuccessAfterHalfTheData", DataAction::Send, "226 Transfer complete.\r\n", 6000, false,
+     Kind::Refused, "Deleting mwup0101.exe..."},
+    {"ResetMidTransfer", DataAction::SendThenReset, "226 Transfer complete.\r\n", 6000, false,
+     Kind::Failed, "Error = 10000 (Data connection: "},
+    {"CancelledServerSucceeds", DataAction::Stall, "226 Transfer complete.\r\n", 6000, true,
+     Kind::Cancelled, "Deleting mwup0101.exe..."},
+    {"CancelledServerReportsTheAbort", DataAction::Stall, "426 Transfer aborted.\r\n", 6000, true,
+     Kind::Cancelled, "Deleting mwup0101.exe..."},
+};
+
+INSTANTIATE_TEST_SUITE_P(Transfers, ScriptedRoad, ::testing::ValuesIn(kScriptedCases),
+                         [](const auto &testCase) { return std::string(testCase.param.name); });
+
+// A cancel after the last byte, while the signature is on its way, is honoured.
+TEST_F(RoadTest, CancelDuringTheSignatureStageEndsCancelled) {
+    ScriptedFtpServer server;
+    client.HostName = server.hostName();
+    road.onStage = [&](UpdateRoad::Stage stage) {
+        if (stage == UpdateRoad::Stage::Signature)
+            road.cancel();
+    };
+    road.start(kName, 0, {QStringLiteral("unused")});
+    ASSERT_TRUE(waitEnd());
+    EXPECT_EQ(result->kind, Kind::Cancelled);
+    EXPECT_EQ(result->lines, QStringList{LocalFiles::deletingLine(kName)});
+    EXPECT_TRUE(updatesLeft().isEmpty());
+}
+
+TEST_F(RoadTest, DestroyedMidTransferLeavesNothing) {
+    ScriptedFtpServer server;
+    server.dataAction = DataAction::Stall;
+    client.HostName = server.hostName();
+    {
+        UpdateRoad inner(&client);
+        bool arrived = false;
+        client.OnProgress = [&](qint64, bool &) {
+            arrived = true;
+        };
+        inner.start(QStringLiteral("other.exe"), 0, {});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return arrived; }, 10000));
+    }
+    EXPECT_FALSE(client.Busy());
+    EXPECT_TRUE(updatesLeft().isEmpty());
+}
+
+} // namespace
