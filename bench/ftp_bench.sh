@@ -22,56 +22,25 @@ passive) curl_mode=(--ftp-pasv) ;;
 esac
 download=${FTP_DOWNLOAD:-$here/../build-ftp-release/bench/ftp_download}
 [ -x "$download" ] || { echo "no ftp_download at $download (build it first)" >&2; exit 2; }
-command -v vsftpd >/dev/null || PATH=$PATH:/usr/sbin
-command -v vsftpd curl python3 >/dev/null
+. "$here/lib/vsftpd.sh"
+command -v curl python3 >/dev/null
 
 work=$(mktemp -d /tmp/ftp_bench.XXXXXX)
-server_pid=
 cleanup() {
-    if [ -n "$server_pid" ]; then
-        kill "$server_pid" 2>/dev/null || true
-        wait "$server_pid" 2>/dev/null || true
-    fi
+    stop_vsftpd
     rm -rf "$work"
 }
 trap cleanup EXIT
 
 # The served tree: read-only for the anonymous user, as vsftpd insists.
 root=$work/root
-mkdir -p "$root" "$work/empty" "$work/out"
-chmod 755 "$work" "$root"
+mkdir -p "$root" "$work/out"
 head -c $((1024 * 1024 * 1024)) /dev/urandom >"$root/big.bin"
 head -c $((64 * 1024 * 1024)) /dev/urandom >"$root/small.bin"
 chmod 644 "$root"/*.bin
 
-port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-cat >"$work/vsftpd.conf" <<CONF
-listen=YES
-listen_ipv6=NO
-listen_address=127.0.0.1
-listen_port=$port
-background=NO
-anonymous_enable=YES
-no_anon_password=YES
-anon_root=$root
-local_enable=NO
-write_enable=NO
-anon_upload_enable=NO
-anon_mkdir_write_enable=NO
-port_enable=YES
-connect_from_port_20=NO
-pasv_enable=YES
-use_sendfile=YES
-secure_chroot_dir=$work/empty
-seccomp_sandbox=NO
-xferlog_enable=NO
-CONF
-vsftpd "$work/vsftpd.conf" &
-server_pid=$!
-for _ in $(seq 50); do
-    (exec 3<>/dev/tcp/127.0.0.1/$port) 2>/dev/null && break
-    sleep 0.1
-done
+start_vsftpd "$work" "$root"
+port=$vsftpd_port
 
 size=$(stat -c %s "$root/big.bin")
 component_times=()
