@@ -6,7 +6,8 @@
 # (the update is a script that writes the time it started).
 # Targets: ratio >= 0.95; last byte to start <= the dialog's own pauses (1.5 s) + 0.2 s.
 #
-# Usage (as root, which vsftpd needs): bench/dialog_bench.sh [rounds]   (default 3)
+# Usage (as root, which vsftpd needs): bench/dialog_bench.sh [rounds]   (default 3; both in
+# the data connection mode $FTP_MODE, passive or active, default passive as the dialog's)
 # Build both programs first, optimised (the directory may be set in $BENCH_BUILD):
 #   cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DMW_BUILD_TESTS=OFF
 #   cmake --build build-release --target ftp_download dialog_download
@@ -14,6 +15,12 @@ set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 rounds=${1:-3}
+mode=${FTP_MODE:-passive}
+case $mode in
+active | passive) ;;
+*) echo "FTP_MODE must be active or passive" >&2; exit 2 ;;
+esac
+export MWUPD_FTP_MODE=$mode
 build=${BENCH_BUILD:-$here/../build-release}
 component=$build/bench/ftp_download
 dialog=$build/bench/dialog_download
@@ -56,7 +63,7 @@ component_times=()
 dialog_times=()
 start_times=()
 for round in $(seq "$rounds"); do
-    line=$("$component" "$MWUPD_SITE_HOST" /pub/marblewing bench.exe "$work/out/component.bin")
+    line=$("$component" "$MWUPD_SITE_HOST" /pub/marblewing bench.exe "$work/out/component.bin" "$mode")
     [ "$(stat -c %s "$work/out/component.bin")" = "$size" ] || { echo "component: short file" >&2; exit 1; }
     rm -f "$work/out/component.bin"
     component_times+=("$(value seconds "$line")")

@@ -23,11 +23,17 @@ namespace {
 using Kind = UpdateRoad::Result::Kind;
 using DataAction = ScriptedFtpServer::DataAction;
 
-const QString kName = QStringLiteral("mwup0101.exe");
-
 // A client and a road on it, the updates directory made, the user's files out of reach.
+// Test programs run at the same time share the updates directory: each test downloads an
+// update of its own name and looks at its own files only.
 class RoadTest : public ::testing::Test {
 protected:
+    RoadTest() {
+        const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
+        updateName = QString::fromLatin1(test->test_suite_name()) + u'-' +
+                     QString::fromLatin1(test->name()) + QStringLiteral(".exe");
+        updateName.replace(u'/', u'-');
+    }
     void SetUp() override {
         ASSERT_TRUE(home.isValid());
         ASSERT_TRUE(QDir().mkpath(updatesDirectory()));
@@ -39,21 +45,18 @@ protected:
         };
     }
     void TearDown() override {
-        for (const QString &name : QDir(updatesDirectory()).entryList(QDir::Files))
+        for (const QString &name : updatesLeft())
             QFile::remove(updatesDirectory() + u'/' + name);
     }
     bool waitEnd() {
         return QTest::qWaitFor([this] { return result.has_value(); }, 20000);
     }
+    // This test's files in the updates directory.
     QStringList updatesLeft() const {
-        return QDir(updatesDirectory()).entryList(QDir::Files | QDir::Hidden);
-    }
-    // The lines that tell of both files being deleted.
-    static QStringList deletingBoth() {
-        return {LocalFiles::deletingLine(kName),
-                LocalFiles::deletingLine(signatureFileName(kName))};
+        return QDir(updatesDirectory()).entryList({updateName + u'*'}, QDir::Files | QDir::Hidden);
     }
 
+    QString updateName; // the update's name on the site
     QTemporaryDir home;
     ScopedEnv homeEnv{"HOME", home.path()};
     ScopedEnv dataEnv{"XDG_DATA_HOME", home.filePath(QStringLiteral("data"))};
@@ -86,7 +89,7 @@ TEST_P(SiteRoad, EndsOnceWithItsVerdict) {
     const SiteCase &c = GetParam();
     ASSERT_TRUE(site.isRunning() && trusted.isValid() && other.isValid());
     const QByteArray content = QByteArray(700 * 1024, 'u') + "#!/bin/sh\n";
-    const QString published = site.addFile(QStringLiteral("pub/") + kName, content);
+    const QString published = site.addFile(QStringLiteral("pub/") + updateName, content);
     if (c.signatureOnSite) {
         ASSERT_TRUE((c.signedByTrusted ? trusted : other).sign(published));
     }
@@ -101,7 +104,7 @@ TEST_P(SiteRoad, EndsOnceWithItsVerdict) {
 
     client.HostName = site.hostName();
     client.HostDirName = QStringLiteral("/pub");
-    road.start(kName, content.size() + c.listedExtra, keys);
+    road.start(updateName, content.size() + c.listedExtra, keys);
     ASSERT_TRUE(waitEnd());
     EXPECT_EQ(result->kind, c.kind) << result->lines.join('\n').toStdString();
     EXPECT_TRUE(result->reason.contains(QString::fromLatin1(c.reason)))
@@ -112,7 +115,7 @@ TEST_P(SiteRoad, EndsOnceWithItsVerdict) {
     EXPECT_FALSE(rec.done.has_value());
 
     if (c.kind == Kind::Verified) {
-        EXPECT_EQ(updatesLeft(), QStringList{kName});
+        EXPECT_EQ(updatesLeft(), QStringList{updateName});
         EXPECT_EQ(readAllOf(road.updatePath()), content);
         EXPECT_TRUE(QFileInfo(road.updatePath()).isExecutable());
         EXPECT_TRUE(result->lines.isEmpty());
@@ -139,7 +142,7 @@ TEST_F(RoadTest, MissingUpdateFailsWithTheServersReply) {
     FtpSite site;
     ASSERT_TRUE(site.isRunning());
     client.HostName = site.hostName();
-    road.start(kName, 10, {QStringLiteral("unused")});
+    road.start(updateName, 10, {QStringLiteral("unused")});
     ASSERT_TRUE(waitEnd());
     EXPECT_EQ(result->kind, Kind::Failed);
     EXPECT_EQ(result->error, 550);
@@ -182,26 +185,26 @@ TEST_P(ScriptedRoad, DeletesWhatItWroteAndStops) {
         road.cancel();
         abort = true;
     };
-    road.start(kName, c.listedSize, {QStringLiteral("unused")});
+    road.start(updateName, c.listedSize, {QStringLiteral("unused")});
     ASSERT_TRUE(waitEnd());
     EXPECT_EQ(result->kind, c.kind) << result->lines.join('\n').toStdString();
     ASSERT_FALSE(result->lines.isEmpty());
     EXPECT_TRUE(result->lines.first().startsWith(QString::fromLatin1(c.firstLine)))
         << result->lines.join('\n').toStdString();
-    EXPECT_TRUE(result->lines.contains(LocalFiles::deletingLine(kName)));
+    EXPECT_TRUE(result->lines.contains(LocalFiles::deletingLine(updateName)));
     EXPECT_TRUE(updatesLeft().isEmpty());
-    EXPECT_TRUE(server.commands().filter(signatureFileName(kName)).isEmpty());
+    EXPECT_TRUE(server.commands().filter(signatureFileName(updateName)).isEmpty());
 }
 
 const ScriptedCase kScriptedCases[] = {
     {"SuccessAfterHalfTheData", DataAction::Send, "226 Transfer complete.\r\n", 6000, false,
-     Kind::Refused, "Deleting mwup0101.exe..."},
+     Kind::Refused, "Deleting "},
     {"ResetMidTransfer", DataAction::SendThenReset, "226 Transfer complete.\r\n", 6000, false,
      Kind::Failed, "Error = 10000 (Data connection: "},
     {"CancelledServerSucceeds", DataAction::Stall, "226 Transfer complete.\r\n", 6000, true,
-     Kind::Cancelled, "Deleting mwup0101.exe..."},
+     Kind::Cancelled, "Deleting "},
     {"CancelledServerReportsTheAbort", DataAction::Stall, "426 Transfer aborted.\r\n", 6000, true,
-     Kind::Cancelled, "Deleting mwup0101.exe..."},
+     Kind::Cancelled, "Deleting "},
 };
 
 INSTANTIATE_TEST_SUITE_P(Transfers, ScriptedRoad, ::testing::ValuesIn(kScriptedCases),
@@ -215,10 +218,10 @@ TEST_F(RoadTest, CancelDuringTheSignatureStageEndsCancelled) {
         if (stage == UpdateRoad::Stage::Signature)
             road.cancel();
     };
-    road.start(kName, 0, {QStringLiteral("unused")});
+    road.start(updateName, 0, {QStringLiteral("unused")});
     ASSERT_TRUE(waitEnd());
     EXPECT_EQ(result->kind, Kind::Cancelled);
-    EXPECT_EQ(result->lines, QStringList{LocalFiles::deletingLine(kName)});
+    EXPECT_EQ(result->lines, QStringList{LocalFiles::deletingLine(updateName)});
     EXPECT_TRUE(updatesLeft().isEmpty());
 }
 
@@ -232,7 +235,7 @@ TEST_F(RoadTest, DestroyedMidTransferLeavesNothing) {
         client.OnProgress = [&](qint64, bool &) {
             arrived = true;
         };
-        inner.start(QStringLiteral("other.exe"), 0, {});
+        inner.start(updateName, 0, {});
         ASSERT_TRUE(QTest::qWaitFor([&] { return arrived; }, 10000));
     }
     EXPECT_FALSE(client.Busy());
