@@ -225,8 +225,8 @@ void TUPDftpDlg::roadEnded(const UpdateRoad::Result &result) {
 void TUPDftpDlg::FTPSessionClosed(quint16) {}
 
 void TUPDftpDlg::CancelBtnClick() {
-    // Abort runs no event and the aborted request never reports its end, so the cancelled
-    // branches of FTPRequestDone do not run after it: a partly received update stays.
+    // Abort runs no event and the aborted request never reports its end; the road, told
+    // below, deletes what the download wrote.
     Cancelled = true;
     FTP->Abort();
     Display->appendPlainText(QString());
