@@ -15,7 +15,6 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QThread>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -55,6 +54,7 @@ TUPDftpDlg::TUPDftpDlg(QWidget *owner)
     Display->setLineWrapMode(QPlainTextEdit::NoWrap);
     Display->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     panelLayout->addWidget(Display);
+    keepShowingLastLine(Display);
 
     FTP = new TFtpClient(this);
     FTP->Timeout = 15;
@@ -179,8 +179,8 @@ void TUPDftpDlg::FTPProgress(qint64 count, bool &abort) {
 }
 
 void TUPDftpDlg::showCount(qint64 count) {
-    Label1->setText(QString::number(count) + QStringLiteral(" of ") +
-                    QString::number(ExpectedSize, 'g', 15) + QStringLiteral(" bytes "));
+    setFittingText(Label1, QString::number(count) + QStringLiteral(" of ") +
+                               QString::number(ExpectedSize, 'g', 15) + QStringLiteral(" bytes "));
     const double percent = static_cast<double>(count) / ExpectedSize * 100;
     // The bar's maximum stands for anything above it.
     ProgressBar1->setValue(static_cast<int>(std::min(percent, 100.0)));
@@ -233,7 +233,7 @@ void TUPDftpDlg::CancelBtnClick() {
     Display->appendPlainText(QStringLiteral("User cancelled operation..."));
     road_->cancel(); // tells of the files it deletes
     PlayBeep(MB_ICONHAND);
-    QThread::msleep(1000);
+    blockingPause(1000);
     done(kCancelled);
 }
 

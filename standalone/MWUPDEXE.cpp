@@ -37,7 +37,7 @@ int main(int argc, char **argv) {
     TUpdApplication app(argc, argv);
     QApplication::setApplicationName(name);
     QApplication::setApplicationVersion(programVersion());
-    QApplication::setApplicationDisplayName(QStringLiteral("Marblewing Update Express"));
+    // No display name: the xcb platform would append it to every window title.
     // The main form is never shown, so no window closing may end the program: it ends when
     // the main form's timer handler closes the form after the dialog.
     QApplication::setQuitOnLastWindowClosed(false);

@@ -11,7 +11,6 @@
 #include "wizard/UPDedDlg.h"
 
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -20,7 +19,6 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTextCursor>
-#include <QThread>
 
 #include <algorithm>
 
@@ -65,6 +63,7 @@ TUPDateMwDlg::TUPDateMwDlg(QWidget *owner)
     Label1 = new QLabel(QStringLiteral("&Get update from:"), this);
     Label1->setGeometry(32, 28, 209, 21);
     Label1->setFont(largeFont);
+    setTextColour(Label1, Qt::black);
 
     ProgressBar = new QProgressBar(this);
     ProgressBar->setGeometry(32, 176, 297, 16);
@@ -76,6 +75,8 @@ TUPDateMwDlg::TUPDateMwDlg(QWidget *owner)
     FtpSite->setGeometry(32, 48, 273, 24);
     FtpSite->setEditable(false);
     FtpSite->setFont(largeFont);
+    setTextColour(FtpSite, Qt::black);
+    setItemHeight(FtpSite, 16);
     FtpSite->setToolTip(QStringLiteral("Get the Marblewing update from this site"));
     Label1->setBuddy(FtpSite);
 
@@ -98,6 +99,7 @@ TUPDateMwDlg::TUPDateMwDlg(QWidget *owner)
     display->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     display->setLineWrapMode(QPlainTextEdit::NoWrap);
     display->hide();
+    keepShowingLastLine(display);
 
     MsgTxt = new QLabel(this);
     MsgTxt->setGeometry(24, 80, 313, 121);
@@ -109,6 +111,7 @@ TUPDateMwDlg::TUPDateMwDlg(QWidget *owner)
     MsgTxt->setWordWrap(true);
     MsgTxt->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     MsgTxt->setFont(largeFont);
+    setTextColour(MsgTxt, Qt::black);
     MsgTxt->setAutoFillBackground(true); // covers the log that lies below it
     MsgTxt->setFocusPolicy(Qt::NoFocus);
 
@@ -227,8 +230,8 @@ void TUPDateMwDlg::FTPProgress(qint64 Count, bool &Abort) {
 }
 
 void TUPDateMwDlg::showCount(qint64 count) {
-    Panel1->setText(QString::number(count) + QStringLiteral(" of ") +
-                    QString::number(ExpectedSize, 'g', 15) + QStringLiteral(" bytes"));
+    setFittingText(Panel1, QString::number(count) + QStringLiteral(" of ") +
+                               QString::number(ExpectedSize, 'g', 15) + QStringLiteral(" bytes"));
     // A count above the expected size shows a full bar.
     const double percent = static_cast<double>(count) / ExpectedSize * 100.0;
     ProgressBar->setValue(static_cast<int>(std::min(percent, 100.0)));
@@ -269,7 +272,7 @@ void TUPDateMwDlg::listingArrived() {
     logLine(QString());
     logLine(QStringLiteral("OK..."));
     PlayBeep(MB_OK);
-    QThread::msleep(1000);
+    blockingPause(1000);
     Done = true;
     const QString row = ChooseUpdate();
     if (row.isEmpty())
@@ -339,13 +342,13 @@ void TUPDateMwDlg::roadEnded(const UpdateRoad::Result &result) {
 
 void TUPDateMwDlg::startUpdate() {
     logLine(QStringLiteral("OK..."));
-    QThread::msleep(1000);
+    blockingPause(1000);
     PlayBeep(MB_OK);
     // Hidden without ending the modal loop (QDialog's own hiding would end it): a start that
     // fails shows the dialog again.
     QWidget::setVisible(false);
-    QCoreApplication::processEvents();
-    QThread::msleep(500);
+    handlePendingEventsButInput();
+    blockingPause(500);
     const QString updatePath = road_->updatePath();
     const ProcessHandle started = RunProgram(QuoteWord(updatePath), 1);
     if (!started.isValid()) {
@@ -398,7 +401,7 @@ void TUPDateMwDlg::OkBtnClick() {
 
 void TUPDateMwDlg::CancelBtnClick() {
     if (!Cancelled && !Done && CancelBtn->text() != kCloseCaption) {
-        QThread::msleep(300);
+        blockingPause(300);
         PlayBeep(MB_ICONHAND);
         appendToLog(QString());
         appendToLog(QStringLiteral("User cancelled session!"));

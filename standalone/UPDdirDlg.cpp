@@ -45,6 +45,7 @@ TUPDdirectoryDlg::TUPDdirectoryDlg(QWidget *owner)
     sections->setHorizontalHeaderLabels({QStringLiteral("Name"), QStringLiteral("Size")});
     HeaderControl1->setModel(sections);
     HeaderControl1->setFont(captionFont);
+    setTextColour(HeaderControl1, Qt::black);
     HeaderControl1->setSectionsClickable(false);
     HeaderControl1->setStretchLastSection(false);
     HeaderControl1->setMinimumSectionSize(0);
@@ -60,6 +61,9 @@ TUPDdirectoryDlg::TUPDdirectoryDlg(QWidget *owner)
     ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
     ListBox1->setSortingEnabled(false);
     ListBox1->setUniformItemSizes(true);
+    setTextColour(ListBox1, Qt::black);
+    setItemHeight(ListBox1, 16);
+    startWithNoCurrentRow(ListBox1);
     panelLayout->addWidget(ListBox1);
     connect(ListBox1, &QListWidget::itemSelectionChanged, this, [this] { ListBox1Click(); });
 
@@ -71,6 +75,7 @@ TUPDdirectoryDlg::TUPDdirectoryDlg(QWidget *owner)
     Label1->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     Label1->setWordWrap(true);
     Label1->setFont(captionFont);
+    setTextColour(Label1, Qt::black);
 
     OkBtn = makeButton(this, QStringLiteral("Ok"), QRect(152, 208, 75, 25));
     OkBtn->setDefault(true);

@@ -11,7 +11,6 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QFrame>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -22,7 +21,6 @@
 #include <QStackedWidget>
 #include <QStandardItemModel>
 #include <QTextEdit>
-#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -174,6 +172,7 @@ void TUPDateMwDlg::buildStartPage(QWidget *page) {
     FtpSite->setEditable(false);
     FtpSite->setFont(sansFont(13));
     setTextColour(FtpSite, Qt::black);
+    setItemHeight(FtpSite, kRowHeight);
     FtpSite->setToolTip(QStringLiteral("Get the Marblewing update from this site"));
     FtpSite->installEventFilter(this);
 
@@ -219,6 +218,8 @@ void TUPDateMwDlg::buildUpdateListPage(QWidget *page) {
     ListBox1->setUniformItemSizes(true);
     ListBox1->setFont(fixedPitchFont(13));
     setTextColour(ListBox1, Qt::black);
+    setItemHeight(ListBox1, kRowHeight);
+    startWithNoCurrentRow(ListBox1);
     layout->addWidget(ListBox1); // fills the panel below the header
 }
 
@@ -267,13 +268,11 @@ void TUPDateMwDlg::fetchListing() {
     QStringList rows;
     if (!FetchListing(this, site, rows))
         return;
-    for (const QString &row : sortedRows(rows)) {
-        auto *item = new QListWidgetItem(row, ListBox1);
-        item->setSizeHint(QSize(0, kRowHeight));
-    }
+    ListBox1->addItems(sortedRows(rows));
     ListBox1->clearSelection();
-    QCoreApplication::processEvents();
-    QThread::msleep(300);
+    ListBox1->setCurrentRow(-1);
+    handlePendingEventsButInput();
+    blockingPause(300);
     CancelBtn->setEnabled(true);
     NextBtn->setEnabled(false);
     BackBtn->setEnabled(true);
@@ -295,8 +294,8 @@ void TUPDateMwDlg::fetchUpdate() {
     }
     if (!FetchFile(this, SelectedSite(FtpSite), SelectedFileName, row.size, *localPath))
         return;
-    QCoreApplication::processEvents();
-    QThread::msleep(300);
+    handlePendingEventsButInput();
+    blockingPause(300);
     NextBtn->setEnabled(true);
     NextBtn->setText(QStringLiteral("Run Setup"));
     BackBtn->setEnabled(false);
@@ -307,7 +306,7 @@ void TUPDateMwDlg::fetchUpdate() {
 void TUPDateMwDlg::runSetup() {
     const QString path = updateFilePath(SelectedFileName).value_or(QString());
     hide();
-    QThread::msleep(200);
+    blockingPause(200);
     const ProcessHandle setup = RunProgram(QuoteWord(path), 1);
     if (!setup.isValid()) {
         // The host is asked to quit only when its update is running.
