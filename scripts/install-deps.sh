@@ -8,6 +8,7 @@ packages=(
     qt6-base-dev libgtest-dev libgmock-dev libsodium-dev
     python3-pyftpdlib vsftpd minisign fonts-dejavu-core libglib2.0-bin
     dpkg-dev binutils desktop-file-utils appstream
+    xvfb xauth xdotool libxcb1-dev
     "$@"
 )
 

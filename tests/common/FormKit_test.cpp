@@ -63,6 +63,10 @@ struct LabelCase {
     int height;
 };
 
+void PrintTo(const LabelCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
 class ShrinkLabel : public ::testing::TestWithParam<LabelCase> {};
 
 TEST_P(ShrinkLabel, TakesTheLargestSizeThatFits) {

@@ -1,0 +1,104 @@
+// Both session logs keep their last line in sight on a real X server, also when a line
+// wider than the log adds a horizontal scroll bar.
+
+#include "XServer.h"
+
+#include "UPDFtpDlg.h"
+#include "standalone/UPDateDlg.h"
+#include "wizard/UPDateDlg.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextBlock>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+struct LogCase {
+    const char *name;
+    // Shows the dialog with its log and returns a way to add one trace line to it.
+    std::function<std::function<void(QString)>(QWidget *owner, std::unique_ptr<QDialog> &,
+                                               QPlainTextEdit *&log)>
+        open;
+};
+
+void PrintTo(const LogCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
+bool lastLineShown(QPlainTextEdit *log) {
+    QTextCursor end(log->document());
+    end.movePosition(QTextCursor::End);
+    const QRect line = log->cursorRect(end);
+    return line.top() >= 0 && line.bottom() < log->viewport()->height();
+}
+
+class LastLineShown : public ::testing::TestWithParam<LogCase> {};
+
+TEST_P(LastLineShown, AfterEveryLineAWideOneIncluded) {
+    if (!xserver::available())
+        GTEST_SKIP() << "needs the xcb platform on an X server";
+    QWidget owner;
+    std::unique_ptr<QDialog> dialog;
+    QPlainTextEdit *log = nullptr;
+    const std::function<void(QString)> add = GetParam().open(&owner, dialog, log);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+
+    const QStringList lines = {QStringLiteral("Connecting..."),
+                               QStringLiteral("< 220 Welcome"),
+                               QStringLiteral("> USER anonymous"),
+                               QStringLiteral("< 331 Password required"),
+                               QStringLiteral("> PASS ****"),
+                               QStringLiteral("< 230 Logged in"),
+                               QStringLiteral("> CWD /pub/marblewing"),
+                               QStringLiteral("< 250 OK"),
+                               QStringLiteral("> TYPE I"),
+                               QStringLiteral("< 200 Type set to I"),
+                               QStringLiteral("> RETR update-with-a-long-name.exe"),
+                               QStringLiteral("< 150 Opening BINARY mode data connection for "
+                                              "update-with-a-long-name.exe (1073741824 bytes)."),
+                               QStringLiteral("< 226 Transfer complete"),
+                               QStringLiteral("> QUIT")};
+    for (const QString &line : lines) {
+        add(line);
+        // The log lays itself out again in posted events (a scroll bar shown or hidden).
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(lastLineShown(log)) << "hidden after: " << line.toStdString();
+    }
+    EXPECT_TRUE(log->horizontalScrollBar()->isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Logs, LastLineShown,
+    ::testing::Values(
+        LogCase{"FtpSession",
+                [](QWidget *owner, std::unique_ptr<QDialog> &dialog, QPlainTextEdit *&log) {
+                    auto *session = new TUPDftpDlg(owner);
+                    dialog.reset(session);
+                    log = session->Display;
+                    session->show();
+                    return std::function<void(QString)>(
+                        [session](QString line) { session->FTPDisplay(line); });
+                }},
+        LogCase{"Program",
+                [](QWidget *owner, std::unique_ptr<QDialog> &dialog, QPlainTextEdit *&log) {
+                    auto *program = new standalone::TUPDateMwDlg(owner);
+                    dialog.reset(program);
+                    log = program->display;
+                    program->MsgTxt->hide();
+                    program->display->show();
+                    program->display->resize(program->display->width(), 89);
+                    program->show();
+                    return std::function<void(QString)>(
+                        [program](QString line) { program->FTPDisplay(line); });
+                }}),
+    [](const ::testing::TestParamInfo<LogCase> &logCase) {
+        return std::string(logCase.param.name);
+    });
+
+} // namespace

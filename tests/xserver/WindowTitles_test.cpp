@@ -1,0 +1,114 @@
+// Window titles as the X server holds them: exactly each form's caption, with nothing
+// appended by the platform.
+
+#include "FtpSite.h"
+#include "XServer.h"
+
+#include "UPDFtpDlg.h"
+#include "standalone/UPDateDlg.h"
+#include "standalone/UPDdirDlg.h"
+#include "wizard/UPDateDlg.h"
+#include "wizard/UPDedDlg.h"
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+struct TitleCase {
+    const char *name;
+    std::function<QDialog *(QWidget *owner)> make;
+    const char *title;
+};
+
+void PrintTo(const TitleCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
+class FormTitle : public ::testing::TestWithParam<TitleCase> {};
+
+TEST_P(FormTitle, IsTheCaptionAlone) {
+    if (!xserver::available())
+        GTEST_SKIP() << "needs the xcb platform on an X server";
+    QWidget owner;
+    std::unique_ptr<QDialog> form(GetParam().make(&owner));
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+
+    EXPECT_EQ(xserver::windowTitle(form.get()), QString::fromUtf8(GetParam().title));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, FormTitle,
+    ::testing::Values(
+        TitleCase{"Wizard", [](QWidget *o) { return new TUPDateMwDlg(o); }, " Update Wizard"},
+        TitleCase{"FtpSession", [](QWidget *o) { return new TUPDftpDlg(o); }, "Marblewing FTP"},
+        TitleCase{"SiteEditor", [](QWidget *o) { return new TUPDeditDlg(o); }, "Update Sites"},
+        TitleCase{"Program", [](QWidget *o) { return new standalone::TUPDateMwDlg(o); },
+                  "Marblewing Update Express"},
+        TitleCase{"Selection",
+                  [](QWidget *o) {
+                      auto *selection = new standalone::TUPDdirectoryDlg(o);
+                      selection->setWindowTitle(QStringLiteral("srv/pub/marblewing"));
+                      return selection;
+                  },
+                  "srv/pub/marblewing"}),
+    [](const ::testing::TestParamInfo<TitleCase> &titleCase) {
+        return std::string(titleCase.param.name);
+    });
+
+// The program as it starts: its dialog, its site editor and its selection dialog, read from
+// the X server while the program runs in a process of its own.
+TEST(ProgramTitles, AreTheCaptionsAlone) {
+    if (!xserver::available())
+        GTEST_SKIP() << "needs the xcb platform on an X server";
+    FtpSite site;
+    ASSERT_TRUE(site.isRunning());
+    site.addFile(QStringLiteral("pub/marblewing/update.exe"), "MZ update");
+    QTemporaryDir home;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("MWUPD_SITE_HOST"), site.hostName());
+    for (const char *variable : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
+        environment.insert(QString::fromLatin1(variable), home.path());
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.setWorkingDirectory(home.path());
+    program.start(QStringLiteral(MWUPDEXE_PATH), {});
+    ASSERT_TRUE(program.waitForStarted());
+
+    const auto windowTitled = [](const QString &title) {
+        for (const xserver::TopLevel &window : xserver::topLevels())
+            if (window.title == title)
+                return window.geometry;
+        return QRect();
+    };
+    const auto showsExactly = [&windowTitled](const QString &title) {
+        return xserver::waitUntil([&] { return windowTitled(title).isValid(); });
+    };
+
+    const QString caption = QStringLiteral("Marblewing Update Express");
+    EXPECT_TRUE(showsExactly(caption)) << xserver::topLevelTitles().join(u'|').toStdString();
+    const QRect dialog = windowTitled(caption);
+    if (dialog.isValid()) {
+        xserver::clickAt(dialog.topLeft() + QPoint(317, 60)); // "..."
+        EXPECT_TRUE(showsExactly(QStringLiteral("Update Sites")))
+            << xserver::topLevelTitles().join(u'|').toStdString();
+        const QRect editor = windowTitled(QStringLiteral("Update Sites"));
+        if (editor.isValid())
+            xserver::clickAt(editor.topLeft() + QPoint(253, 124)); // its Cancel
+        EXPECT_TRUE(xserver::waitUntil([&] { return !windowTitled("Update Sites").isValid(); }));
+        xserver::clickAt(dialog.topLeft() + QPoint(221, 236)); // Ok
+        EXPECT_TRUE(showsExactly(site.siteEntry(QStringLiteral("/pub/marblewing"))))
+            << xserver::topLevelTitles().join(u'|').toStdString();
+    }
+
+    program.kill();
+    program.waitForFinished();
+}
+
+} // namespace
