@@ -48,7 +48,7 @@ focus_window "Update Sites"
 shot "$shots" 2-site-editor
 xdotool key Escape
 focus_window "Marblewing Update Express"
-xdotool key Return # Ok: fetch the listing
+xdotool key alt+g Return # from the site list, Enter is the default button Ok: the listing
 focus_window "127.0.0.1:$port/pub/marblewing"
 shot "$shots" 3-selection
 xdotool key Tab space # select the update's row

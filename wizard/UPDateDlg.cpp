@@ -300,6 +300,7 @@ void TUPDateMwDlg::fetchUpdate() {
     NextBtn->setText(QStringLiteral("Run Setup"));
     BackBtn->setEnabled(false);
     Notebook1->setCurrentIndex(UpdatePage);
+    NextBtn->setFocus(); // the list that had it is gone: Enter is "Run Setup"
     PlayBeep(MB_OK);
 }
 
@@ -324,6 +325,7 @@ void TUPDateMwDlg::BackBtnClick() {
     NextBtn->setEnabled(true);
     BackBtn->setEnabled(false);
     CancelBtn->setEnabled(true);
+    NextBtn->setFocus(); // as on the first showing of the page, not on the disabled Back
 }
 
 void TUPDateMwDlg::CancelBtnClick() {
