@@ -10,7 +10,6 @@
 #include "standalone/UPDateDlg.h"
 #include "wizard/UPDateDlg.h"
 
-#include <QApplication>
 #include <QListWidget>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -80,7 +79,7 @@ TEST_F(DoubleClickAcrossThePause, OnNextShowsTheLastPageAndRunsNoSetup) {
                     return false;
                 auto *last = static_cast<TUPDateMwDlg *>(w);
                 EXPECT_EQ(last->NextBtn->text(), QStringLiteral("Run Setup"));
-                EXPECT_EQ(QApplication::focusWidget(), last->NextBtn) << "Enter is not Run Setup";
+                EXPECT_EQ(last->focusWidget(), last->NextBtn) << "Enter is not Run Setup";
                 EXPECT_TRUE(last->isVisible());
                 last->done(TUPDateMwDlg::kCancelled);
                 return true;
