@@ -34,39 +34,59 @@ QString translateMask(const QString &pattern) {
     return translated;
 }
 
-bool matchFrom(const QString &p, qsizetype pi, const QString &n, qsizetype ni) {
-    if (pi == p.size())
-        return ni == n.size();
-    const char16_t c = p[pi].unicode();
-    switch (c) {
-    case u'*':
-        for (qsizetype k = ni; k <= n.size(); ++k)
-            if (matchFrom(p, pi + 1, n, k))
-                return true;
-        return false;
-    case kDosStar: {
-        const qsizetype lastDot = n.lastIndexOf(u'.');
-        const qsizetype limit = lastDot >= ni ? lastDot : n.size();
-        for (qsizetype k = ni; k <= limit; ++k)
-            if (matchFrom(p, pi + 1, n, k))
-                return true;
-        return false;
-    }
-    case kDosQm:
-        if (ni == n.size() || n[ni] == u'.') {
-            qsizetype next = pi;
-            while (next < p.size() && p[next].unicode() == kDosQm)
-                ++next;
-            return matchFrom(p, next, n, ni);
+// Matches the translated pattern against the name by walking the pattern once and keeping
+// the set of name positions reachable after each element, so the time is proportional to
+// name x pattern for every pattern (a backtracking matcher is exponential in the stars).
+bool matchTranslated(const QString &p, const QString &n) {
+    const qsizetype size = n.size();
+    const qsizetype lastDot = n.lastIndexOf(u'.');
+    std::vector<char> reach(static_cast<size_t>(size + 1), 0);
+    std::vector<char> next(reach.size(), 0);
+    reach[0] = 1;
+    for (qsizetype pi = 0; pi < p.size(); ++pi) {
+        std::fill(next.begin(), next.end(), 0);
+        const char16_t c = p[pi].unicode();
+        if (c == u'*') {
+            // Any run: every position from the first reachable one on.
+            bool open = false;
+            for (qsizetype ni = 0; ni <= size; ++ni) {
+                open = open || reach[ni];
+                next[ni] = open;
+            }
+        } else if (c == kDosStar) {
+            // Any run up to the name's last '.' from a position before it; from a position
+            // past it (or in a name without a '.') any run to the end.
+            bool beforeDot = false;
+            bool afterDot = false;
+            for (qsizetype ni = 0; ni <= size; ++ni) {
+                if (ni <= lastDot) {
+                    beforeDot = beforeDot || reach[ni];
+                    next[ni] = beforeDot;
+                } else {
+                    afterDot = afterDot || reach[ni];
+                    next[ni] = afterDot;
+                }
+            }
+        } else {
+            for (qsizetype ni = 0; ni <= size; ++ni) {
+                if (!reach[ni])
+                    continue;
+                const bool atEnd = ni == size;
+                if (c == kDosQm) {
+                    next[atEnd || n[ni] == u'.' ? ni : ni + 1] = 1;
+                } else if (c == kDosDot) {
+                    if (atEnd)
+                        next[ni] = 1;
+                    else if (n[ni] == u'.')
+                        next[ni + 1] = 1;
+                } else if (!atEnd && n[ni] == p[pi]) {
+                    next[ni + 1] = 1;
+                }
+            }
         }
-        return matchFrom(p, pi + 1, n, ni + 1);
-    case kDosDot:
-        if (ni == n.size())
-            return matchFrom(p, pi + 1, n, ni);
-        return n[ni] == u'.' && matchFrom(p, pi + 1, n, ni + 1);
-    default:
-        return ni < n.size() && n[ni] == p[pi] && matchFrom(p, pi + 1, n, ni + 1);
+        reach.swap(next);
     }
+    return reach[static_cast<size_t>(size)] != 0;
 }
 
 bool isDotOrDotDot(const char *name) {
@@ -134,7 +154,7 @@ qint32 attributesAt(int dirFd, const char *name) {
 } // namespace
 
 bool MatchesFileMask(const QString &name, const QString &pattern) {
-    return matchFrom(translateMask(pattern), 0, name, 0);
+    return matchTranslated(translateMask(pattern), name);
 }
 
 bool RemoveTree(QString &dir) {

@@ -10,17 +10,25 @@
 
 QString ExtractField(int index, const QString &text, const QString &separator,
                      const QString &defaultText) {
-    QString field;
-    QString rest = text;
-    for (int n = 0; n <= index; ++n) {
-        do {
-            const qsizetype found = separator.isEmpty() ? -1 : rest.indexOf(separator);
-            const qsizetype end = found < 0 ? rest.size() : found;
-            field = rest.left(end);
-            rest = found < 0 ? QString() : rest.mid(found + separator.size());
-        } while (field.isEmpty() && !rest.isEmpty());
+    // One pass over the text: each piece is looked at once and only the wanted one copied,
+    // so the time is linear in the text's length whatever the index.
+    if (index < 0)
+        return defaultText;
+    qsizetype start = 0;
+    int seen = 0;
+    while (start < text.size()) {
+        const qsizetype found = separator.isEmpty() ? -1 : text.indexOf(separator, start);
+        const qsizetype end = found < 0 ? text.size() : found;
+        if (end > start) {
+            if (seen == index)
+                return text.mid(start, end - start);
+            ++seen;
+        }
+        if (found < 0)
+            break;
+        start = found + separator.size();
     }
-    return field.isEmpty() ? defaultText : field;
+    return defaultText;
 }
 
 std::optional<QStringList> SplitCommandLine(const QString &commandLine) {
@@ -45,6 +53,8 @@ std::optional<QStringList> SplitCommandLine(const QString &commandLine) {
             } else {
                 word += c;
             }
+        } else if (c == u'\\' && i + 1 < commandLine.size() && commandLine[i + 1] == u'\n') {
+            ++i; // a line continuation: removed, and it neither starts nor ends a word
         } else if (c == u' ' || c == u'\t' || c == u'\n') {
             if (inWord)
                 words.append(word);
@@ -57,8 +67,8 @@ std::optional<QStringList> SplitCommandLine(const QString &commandLine) {
             } else if (c == u'"') {
                 quote = Double;
             } else if (c == u'\\') {
-                if (i + 1 < commandLine.size() && commandLine[++i] != u'\n')
-                    word += commandLine[i];
+                if (i + 1 < commandLine.size())
+                    word += commandLine[++i];
             } else {
                 word += c;
             }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 namespace {
 
 struct FieldCase {
@@ -42,5 +44,16 @@ INSTANTIATE_TEST_SUITE_P(
         FieldCase{0, "a\tb c", " ", "", "a\tb"}, FieldCase{1, "a::b::::c", "::", "", "b"},
         FieldCase{2, "a::b::::c", "::", "", "c"}, FieldCase{1, "a:::b", "::", "", ":b"},
         FieldCase{0, "AbC", "b", "", "A"}));
+
+// A field after a very long run of separators, and an index far past the last field: both
+// take one pass over the text (a copy of the rest per skipped piece would take minutes).
+TEST(ExtractFieldLongTextTest, OnePassWhateverTheIndex) {
+    const QString line = QString(1000000, u' ') + QStringLiteral("a.exe");
+    EXPECT_EQ(ExtractField(0, line, QStringLiteral(" "), QString()), QStringLiteral("a.exe"));
+    EXPECT_EQ(ExtractField(INT_MAX, line, QStringLiteral(" "), QStringLiteral("none")),
+              QStringLiteral("none"));
+    const QString fields = QStringLiteral("x ").repeated(200000);
+    EXPECT_EQ(ExtractField(199999, fields, QStringLiteral(" "), QString()), QStringLiteral("x"));
+}
 
 } // namespace

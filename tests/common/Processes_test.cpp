@@ -46,6 +46,9 @@ INSTANTIATE_TEST_SUITE_P(
                       SplitCase{"\"/a b/c\" \"d\\\"e\" 'f\\g'", {"/a b/c", "d\"e", "f\\g"}},
                       SplitCase{"a\\ b ''", {"a b", ""}},
                       SplitCase{"$(rm -rf x);`y` |&>", {"$(rm", "-rf", "x);`y`", "|&>"}},
+                      SplitCase{"a \\\n b", {"a", "b"}}, SplitCase{"a\\\nb", {"ab"}},
+                      SplitCase{"\\\n", {}}, SplitCase{"'a\\\nb'", {"a\\\nb"}},
+                      SplitCase{"\"a\\\nb\"", {"ab"}}, SplitCase{"a\\\\\nb", {"a\\", "b"}},
                       SplitCase{"  ", {}}, SplitCase{"'open", {}, true},
                       SplitCase{"\"open", {}, true}));
 

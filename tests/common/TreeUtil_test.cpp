@@ -41,6 +41,86 @@ INSTANTIATE_TEST_SUITE_P(
                       MaskCase{"readme.*", "readme.md", true}, MaskCase{"*an*", "banana", true},
                       MaskCase{"Setup.exe", "setup.exe", false}, MaskCase{"", "x", false}));
 
+// The classic file search's matching rules, written as the plain backtracking matcher
+// (exponential in the stars, fine for tiny inputs): the reference for the real matcher.
+namespace reference {
+
+constexpr char16_t kStar = 0xE000, kQm = 0xE001, kDot = 0xE002;
+
+QString translate(const QString &pattern) {
+    QString t = pattern;
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        const QChar next = i + 1 < pattern.size() ? pattern[i + 1] : QChar();
+        if (pattern[i] == u'?')
+            t[i] = QChar(kQm);
+        else if (pattern[i] == u'.' && (next.isNull() || next == u'?' || next == u'*'))
+            t[i] = QChar(kDot);
+        else if (pattern[i] == u'*' && next == u'.')
+            t[i] = QChar(kStar);
+    }
+    return t;
+}
+
+bool match(const QString &p, qsizetype pi, const QString &n, qsizetype ni) {
+    if (pi == p.size())
+        return ni == n.size();
+    const char16_t c = p[pi].unicode();
+    if (c == u'*' || c == kStar) {
+        const qsizetype dot = n.lastIndexOf(u'.');
+        const qsizetype limit = c == kStar && dot >= ni ? dot : n.size();
+        for (qsizetype k = ni; k <= limit; ++k)
+            if (match(p, pi + 1, n, k))
+                return true;
+        return false;
+    }
+    if (c == kQm) {
+        if (ni < n.size() && n[ni] != u'.')
+            return match(p, pi + 1, n, ni + 1);
+        while (pi < p.size() && p[pi].unicode() == kQm)
+            ++pi;
+        return match(p, pi, n, ni);
+    }
+    if (c == kDot)
+        return ni == n.size() ? match(p, pi + 1, n, ni)
+                              : n[ni] == u'.' && match(p, pi + 1, n, ni + 1);
+    return ni < n.size() && n[ni] == p[pi] && match(p, pi + 1, n, ni + 1);
+}
+
+// Every text of up to maxLength characters drawn from the alphabet.
+QStringList allTexts(const QString &alphabet, int maxLength) {
+    QStringList texts{QString()};
+    for (qsizetype from = 0, length = 0; length < maxLength; ++length) {
+        const qsizetype to = texts.size();
+        for (qsizetype i = from; i < to; ++i)
+            for (const QChar c : alphabet)
+                texts.append(texts[i] + c);
+        from = to;
+    }
+    return texts;
+}
+
+} // namespace reference
+
+TEST(FileMaskReferenceTest, SameResultsAsTheBacktrackingRules) {
+    const QStringList names = reference::allTexts(QStringLiteral("ab."), 5);
+    for (const QString &pattern : reference::allTexts(QStringLiteral("a.*?"), 5)) {
+        const QString translated = reference::translate(pattern);
+        for (const QString &name : names)
+            ASSERT_EQ(MatchesFileMask(name, pattern), reference::match(translated, 0, name, 0))
+                << pattern.toStdString() << " / " << name.toStdString();
+    }
+}
+
+// Many stars against a long name that almost matches: a backtracking matcher tries every way
+// of placing the stars (hours); the real one walks the pattern once.
+TEST(FileMaskReferenceTest, ManyStarsStayLinearInThePattern) {
+    const QString name(100, u'a');
+    EXPECT_FALSE(MatchesFileMask(name, QStringLiteral("*a*a*a*a*a*a*a*a*a*a*ab")));
+    EXPECT_TRUE(MatchesFileMask(name, QStringLiteral("*a*a*a*a*a*a*a*a*a*a*a")));
+    EXPECT_FALSE(
+        MatchesFileMask(name + QStringLiteral(".x"), QStringLiteral("*a*a*a*a*a*a*a*a*a*.y")));
+}
+
 class TreeTest : public ::testing::Test {
 protected:
     QString path(const QString &relative) const { return dir.path() + u'/' + relative; }
