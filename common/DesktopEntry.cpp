@@ -2,6 +2,8 @@
 
 #include "Text8.h"
 
+#include <QStringDecoder>
+
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
@@ -57,10 +59,24 @@ QString execValue(const QStringList &argv) {
     return quoted.join(u' ');
 }
 
-QString fileText(const Keys &keys) {
+bool isStorableValue(const QString &value) {
+    for (const QChar c : value) {
+        const char16_t u = c.unicode();
+        if (u > 0xff || u == 0x7f || (u < 0x20 && u != u'\n' && u != u'\t' && u != u'\r'))
+            return false;
+    }
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    [[maybe_unused]] const QString decoded = utf8.decode(toBytes8(value));
+    return !utf8.hasError();
+}
+
+std::optional<QString> fileText(const Keys &keys) {
     QString text = QStringLiteral("[Desktop Entry]\n");
-    for (const auto &[key, value] : keys)
+    for (const auto &[key, value] : keys) {
+        if (!isStorableValue(value))
+            return std::nullopt;
         text += key + u'=' + escapeValue(value) + u'\n';
+    }
     return text;
 }
 

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <utility>
 
 namespace DesktopEntry {
@@ -24,8 +25,15 @@ QString quoteExecArgument(const QString &argument);
 // The Exec value (before escapeValue) that runs exactly `argv`.
 QString execValue(const QStringList &argv);
 
-// The text of a file with one [Desktop Entry] group holding `keys` in order.
-QString fileText(const Keys &keys);
+// Whether a key file can hold the value so that it reads back unchanged: its bytes (the
+// system's 8-bit text) form UTF-8, and its only control characters are newline, tab and
+// carriage return, which escapeValue writes as escapes. The format has no escape for the
+// other control characters.
+bool isStorableValue(const QString &value);
+
+// The text of a file with one [Desktop Entry] group holding `keys` in order; nothing when a
+// value cannot be stored (isStorableValue).
+std::optional<QString> fileText(const Keys &keys);
 
 // Writes `text` to `path` (created or replaced, mode 0644 before the umask). Returns 0 or
 // the errno of the failure.

@@ -28,7 +28,9 @@ void TrimLineEnds(QStringList &lines) {
 void PasteTrimmed(QWidget *edit) {
     QClipboard *clipboard = QGuiApplication::clipboard();
     const QString pasted = clipboard ? clipboard->text() : QString();
-    QStringList lines = pasted.split(u'\n');
+    // The pasted text's own lines end at CR LF pairs; a lone CR or LF belongs to its line
+    // and is trimmed with the others when it stands at the line's end.
+    QStringList lines = pasted.split(QStringLiteral("\r\n"));
     TrimLineEnds(lines);
     const QString text = pasted.isEmpty() ? QString() : lines.join(u'\n');
 

@@ -11,7 +11,8 @@ class QWidget;
 void TrimLineEnds(QStringList &lines);
 
 // Puts the clipboard's plain text in place of the selection of `edit` (a QLineEdit,
-// QPlainTextEdit or QTextEdit), each of its lines cleaned with TrimLineEnds. Lines are
-// separated by '\n'; a line break follows the last line only where the clipboard text ended
-// with one. An empty clipboard replaces the selection with nothing.
+// QPlainTextEdit or QTextEdit), each of its lines cleaned with TrimLineEnds. The text's lines
+// end at CR LF pairs; they are inserted separated by '\n', and a line break follows the last
+// line only where the clipboard text ended with a CR LF. An empty clipboard replaces the
+// selection with nothing.
 void PasteTrimmed(QWidget *edit);

@@ -57,5 +57,8 @@ qint32 CreateShortcut(const QString &target, const QString &linkFile, const QStr
         keys.append({QStringLiteral("Path"), folder});
     keys.append({QStringLiteral("Icon"), iconFile});
     keys.append({QStringLiteral("Comment"), description});
-    return statusOfErrno(DesktopEntry::writeFile(linkFile, DesktopEntry::fileText(keys)));
+    const std::optional<QString> text = DesktopEntry::fileText(keys);
+    if (!text)
+        return kShortcutInvalidArg;
+    return statusOfErrno(DesktopEntry::writeFile(linkFile, *text));
 }

@@ -18,6 +18,8 @@ inline constexpr qint32 kShortcutWriteProtected = qint32(0x80070013u);
 // `target` with `arguments` (split as RunProgram splits a command line; no key when empty),
 // each word quoted as the Desktop Entry rules require; Path is the folder part of `target`
 // (case kept), Icon is `iconFile`, Comment is `description` (both written even when empty);
-// Name is the file's name without ".desktop". Returns kShortcutOk or a failure code.
+// Name is the file's name without ".desktop". A value that a desktop entry cannot hold
+// (DesktopEntry::isStorableValue) gives kShortcutInvalidArg and writes nothing. Returns
+// kShortcutOk or a failure code.
 qint32 CreateShortcut(const QString &target, const QString &linkFile, const QString &iconFile,
                       const QString &description, const QString &arguments);

@@ -19,7 +19,8 @@ QString ExtractField(int index, const QString &text, const QString &separator,
 // Splits a command line into words as a POSIX shell does, without expanding anything:
 // blanks separate words, single quotes take everything literally, double quotes group
 // words and let a backslash escape $ ` " \ and newline, a backslash outside quotes escapes
-// the next character. Returns nothing when a quote is left open.
+// the next character, and a backslash-newline outside single quotes is removed (a line
+// continuation). Returns nothing when a quote is left open.
 std::optional<QStringList> SplitCommandLine(const QString &commandLine);
 
 // Quotes a path (or any word) so that SplitCommandLine gives it back as exactly one word.

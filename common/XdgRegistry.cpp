@@ -71,13 +71,16 @@ bool AddRunOnce(const QString &valueName, const QString &command) {
     QStringList argv{QStringLiteral("/bin/sh"), QStringLiteral("-c"),
                      QStringLiteral("rm -f -- \"$0\" && exec \"$@\""), entryPath};
     argv += *words;
-    const QString text = DesktopEntry::fileText({
+    const std::optional<QString> text = DesktopEntry::fileText({
         {QStringLiteral("Type"), QStringLiteral("Application")},
         {QStringLiteral("Name"), valueName},
         {QStringLiteral("Exec"), DesktopEntry::execValue(argv)},
         {QStringLiteral("NoDisplay"), QStringLiteral("true")},
     });
-    if (const int error = DesktopEntry::writeFile(entryPath, text)) {
+    if (!text)
+        throw MwError(failure + QStringLiteral("\nThe name or the command holds a control "
+                                               "character or bytes that are not UTF-8."));
+    if (const int error = DesktopEntry::writeFile(entryPath, *text)) {
         errno = error;
         throw MwError(failure + u'\n' + LastErrorText().trimmed());
     }

@@ -13,8 +13,9 @@ QString userConfigRoot();
 // run once at the next login: an autostart entry "runonce-<valueName>.desktop" that removes
 // itself and then runs the command. The machine-wide autostart directory is used when the
 // caller may write to it, else the user's; a missing directory is never created, and false
-// is returned when neither is usable. A command that cannot be split or an entry that
-// cannot be written raises MwError.
+// is returned when neither is usable. A command that cannot be split, a name or command that
+// a desktop entry cannot hold (DesktopEntry::isStorableValue) or an entry that cannot be
+// written raises MwError.
 bool AddRunOnce(const QString &valueName, const QString &command);
 
 // Whether the key (a path with '\' or '/' between its names) exists under the user's root as

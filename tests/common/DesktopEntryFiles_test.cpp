@@ -40,7 +40,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(DesktopEntryTextTest, ValuesCannotAddKeys) {
     EXPECT_EQ(DesktopEntry::fileText({{"Name", " one\nExec=evil\\\t\r"}}),
-              "[Desktop Entry]\nName=\\sone\\nExec=evil\\\\\\t\\r\n");
+              QString("[Desktop Entry]\nName=\\sone\\nExec=evil\\\\\\t\\r\n"));
+    EXPECT_EQ(DesktopEntry::fileText({{"Name", "a"}, {"Exec", "bell\a"}}), std::nullopt);
 }
 
 // The keys of a desktop file, values unescaped.
@@ -153,10 +154,13 @@ TEST_F(RunOnceTest, EntryRunsTheCommandLiterallyAndRemovesItself) {
     EXPECT_FALSE(QFileInfo::exists(entry));
 }
 
-TEST_F(RunOnceTest, UnsplittableCommandRaises) {
+TEST_F(RunOnceTest, UnsplittableOrUnstorableCommandRaises) {
     QDir().mkpath(userAutostart());
     EXPECT_THROW(AddRunOnce("Setup", "/bin/echo 'open"), MwError);
     EXPECT_THROW(AddRunOnce("Setup", "   "), MwError);
+    EXPECT_THROW(AddRunOnce("Set\x01up", "/bin/true"), MwError);
+    EXPECT_THROW(AddRunOnce("Setup", "/bin/echo '\x1b'"), MwError);
+    EXPECT_EQ(entries(userAutostart()), QStringList());
 }
 
 struct KeyCase {
@@ -235,5 +239,62 @@ INSTANTIATE_TEST_SUITE_P(Failures, CreateShortcutFailureTest,
                                                        kShortcutPathNotFound},
                                            FailureCase{nullptr, "", kShortcutInvalidArg},
                                            FailureCase{"x.desktop", "'open", kShortcutInvalidArg}));
+
+// What desktop-file-validate says of a file: empty when it finds nothing at all.
+QString validatorReport(const QString &path) {
+    QProcess validator;
+    validator.setProcessChannelMode(QProcess::MergedChannels);
+    validator.start("desktop-file-validate", {path});
+    if (!validator.waitForFinished(30000))
+        return "desktop-file-validate did not run";
+    const QString output = QString::fromLocal8Bit(validator.readAll());
+    return validator.exitCode() == 0 ? output : output + "(failed)";
+}
+
+struct HostileValueCase {
+    const char *name;
+    const char *target;
+    const char *description;
+    const char *arguments;
+    bool storable;
+};
+
+class HostileValueTest : public CreateShortcutTest,
+                         public ::testing::WithParamInterface<HostileValueCase> {};
+
+// Every value either makes a file the validator accepts without a word, and which reads back
+// unchanged, or is refused with nothing written.
+TEST_P(HostileValueTest, ValidFileOrRefused) {
+    const HostileValueCase &c = GetParam();
+    const QString link = dir.path() + "/entry.desktop";
+    const QString description = QString::fromLatin1(c.description);
+    const qint32 status = CreateShortcut(QString::fromLatin1(c.target), link, "", description,
+                                         QString::fromLatin1(c.arguments));
+    if (!c.storable) {
+        EXPECT_EQ(status, kShortcutInvalidArg);
+        EXPECT_TRUE(QDir(dir.path()).isEmpty());
+        return;
+    }
+    ASSERT_EQ(status, kShortcutOk);
+    EXPECT_EQ(readKeys(link).value("Comment"), description);
+    EXPECT_EQ(validatorReport(link), "");
+}
+
+std::string hostileName(const ::testing::TestParamInfo<HostileValueCase> &param) {
+    return param.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, HostileValueTest,
+    ::testing::Values(
+        HostileValueCase{"EscapedControls", "/bin/true", " tab\there\nnew\rline \\ end",
+                         "'a\tb' 'c\nd' 'e\rf'", true},
+        HostileValueCase{"Utf8Bytes", "/opt/caf\xc3\xa9/app", "caf\xc3\xa9", "", true},
+        HostileValueCase{"OtherControlInComment", "/bin/true", "bell\a", "", false},
+        HostileValueCase{"EscapeInArgument", "/bin/true", "", "'\x1b[31m'", false},
+        HostileValueCase{"DeleteInTarget", "/bin/tr\x7fue", "", "", false},
+        HostileValueCase{"Latin1Byte", "/opt/caf\xe9/app", "", "", false},
+        HostileValueCase{"Latin1InComment", "/bin/true", "na\xefve", "", false}),
+    hostileName);
 
 } // namespace

@@ -67,11 +67,11 @@ std::string pasteName(const ::testing::TestParamInfo<PasteCase> &param) {
 
 INSTANTIATE_TEST_SUITE_P(
     Clipboard, PasteTrimmedTest,
-    ::testing::Values(PasteCase{"EmptyClipboardDeletesSelection", "", "keep[sel]keep", 4, 5,
-                                "keepkeep"},
-                      PasteCase{"ExtraBreaksTrimmed", "one\r\r\ntwo\n\r\nthree", "<>", 1, 0,
-                                "<one\ntwo\n\nthree>"},
-                      PasteCase{"TrailingBreakKept", "line\r\n", "", 0, 0, "line\n"}),
+    ::testing::Values(
+        PasteCase{"EmptyClipboardDeletesSelection", "", "keep[sel]keep", 4, 5, "keepkeep"},
+        PasteCase{"ExtraBreaksTrimmed", "one\r\r\ntwo\n\r\nthree", "<>", 1, 0, "<one\ntwo\nthree>"},
+        PasteCase{"LoneBreaksInsideKept", "a\nb\n\r\n\r\nd\n", "", 0, 0, "a\nb\n\nd"},
+        PasteCase{"TrailingBreakKept", "line\r\n", "", 0, 0, "line\n"}),
     pasteName);
 
 } // namespace
