@@ -5,9 +5,12 @@
 #include "UPDutil.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <limits>
 #include <spawn.h>
 #include <sys/ioctl.h>
 #include <thread>
@@ -73,6 +76,65 @@ ProcessHandle spawnWithOutputTo(const QStringList &words, int writeFd) {
     return process;
 }
 
+// Turns bytes into lines: a line feed ends the pending line, bytes 0 and 13 are dropped.
+// Stops before the byte that would pass the budget; returns how many bytes it took.
+qsizetype appendBytes(const char *bytes, qsizetype count, QStringList &lines, QString &pendingLine,
+                      qsizetype lineBudget) {
+    qsizetype i = 0;
+    for (; i < count; ++i) {
+        const char byte = bytes[i];
+        if (byte == '\n') {
+            if (lineBudget-- <= 0)
+                break;
+            lines.append(pendingLine);
+            pendingLine.clear();
+        } else if (byte != '\0' && byte != '\r') {
+            pendingLine += QChar::fromLatin1(byte);
+        }
+    }
+    return i;
+}
+
+ssize_t readChunk(int pipe, char *buffer) {
+    ssize_t count;
+    do {
+        count = ::read(pipe, buffer, kChunkBytes);
+    } while (count < 0 && errno == EINTR);
+    return count;
+}
+
+// The output of one run, held within kRunCapturedMaxBytes and kRunCapturedMaxLines.
+class BoundedOutput {
+public:
+    BoundedOutput(QStringList &lines, QString &pendingLine)
+        : lines_(lines)
+        , pendingLine_(pendingLine) {}
+
+    // Reads one chunk; once the bound is reached the bytes are read and dropped.
+    void readChunkFrom(int pipe) {
+        char buffer[kChunkBytes];
+        const ssize_t count = readChunk(pipe, buffer);
+        if (count <= 0 || cut_)
+            return;
+        const qsizetype room =
+            static_cast<qsizetype>(std::min<qint64>(count, kRunCapturedMaxBytes - bytesTaken_));
+        const qsizetype taken =
+            appendBytes(buffer, room, lines_, pendingLine_, kRunCapturedMaxLines - linesTaken_);
+        bytesTaken_ += taken;
+        linesTaken_ = lines_.size() - linesBefore_;
+        cut_ = taken < count;
+    }
+    bool cut() const { return cut_; }
+
+private:
+    QStringList &lines_;
+    QString &pendingLine_;
+    const qsizetype linesBefore_ = lines_.size();
+    qint64 bytesTaken_ = 0;
+    qsizetype linesTaken_ = 0;
+    bool cut_ = false;
+};
+
 void processPendingEvents(int times) {
     for (int i = 0; i < times; ++i)
         QCoreApplication::processEvents();
@@ -96,20 +158,10 @@ void discardRestInBackground(int readFd) {
 } // namespace
 
 void ReadPipeLines(int pipe, QStringList &lines, QString &pendingLine) {
-    char buffer[kChunkBytes + 1];
-    ssize_t count;
-    do {
-        count = ::read(pipe, buffer, kChunkBytes);
-    } while (count < 0 && errno == EINTR);
-    for (ssize_t i = 0; i < count; ++i) {
-        const char byte = buffer[i];
-        if (byte == '\n') {
-            lines.append(pendingLine);
-            pendingLine.clear();
-        } else if (byte != '\0' && byte != '\r') {
-            pendingLine += QChar::fromLatin1(byte);
-        }
-    }
+    char buffer[kChunkBytes];
+    const ssize_t count = readChunk(pipe, buffer);
+    if (count > 0)
+        appendBytes(buffer, count, lines, pendingLine, std::numeric_limits<qsizetype>::max());
 }
 
 std::optional<QString> captureOutput(const QString &commandLine, QStringList &lines,
@@ -127,23 +179,38 @@ std::optional<QString> captureOutput(const QString &commandLine, QStringList &li
     }
 
     QString pendingLine;
+    BoundedOutput output(lines, pendingLine);
+    QDeadlineTimer waitEnd(waitLimitMs);
     for (int waited = 0; !process.waitFor(kPassMs);) {
         processPendingEvents(1);
         if (PipePeek::of(pipe.readFd).available > 0)
-            ReadPipeLines(pipe.readFd, lines, pendingLine);
+            output.readChunkFrom(pipe.readFd);
         waited += kPassMs;
         if (waited >= waitLimitMs)
             break;
     }
     processPendingEvents(kSettlePasses);
 
+    // A program (or a child it left behind) that keeps writing must not keep the drain
+    // going: it ends at the bound of the output or shortly after the wait limit.
+    const QDeadlineTimer drainEnd(std::max<qint64>(waitEnd.remainingTime(), 0) +
+                                  kRunCapturedDrainGraceMs);
     PipePeek peek;
-    while ((peek = PipePeek::of(pipe.readFd)).ok && peek.available > 0) {
+    for (;;) {
+        peek = PipePeek::of(pipe.readFd);
+        if (!peek.ok || peek.available == 0 || output.cut() || drainEnd.hasExpired())
+            break;
         lines.append(peek.statusLine());
-        ReadPipeLines(pipe.readFd, lines, pendingLine);
+        output.readChunkFrom(pipe.readFd);
     }
     if (!pendingLine.isEmpty())
         lines.append(pendingLine); // an unterminated last line belongs to this run
+    if (output.cut() || peek.available > 0)
+        lines.append(QStringLiteral("Output cut: a run collects at most %1 bytes in %2 lines "
+                                    "within %3 ms.")
+                         .arg(kRunCapturedMaxBytes)
+                         .arg(kRunCapturedMaxLines)
+                         .arg(waitLimitMs + kRunCapturedDrainGraceMs));
     lines.append(peek.statusLine());
     lines.append(QString());
     lines.append(QStringLiteral("Finished!"));

@@ -11,6 +11,11 @@
 // The time the runner waits for the program before it stops collecting; the program itself
 // is left running.
 inline constexpr int kRunCapturedWaitLimitMs = 30000;
+// The most output one run collects; past either bound the rest is read and thrown away.
+inline constexpr qint64 kRunCapturedMaxBytes = 4 * 1024 * 1024;
+inline constexpr qsizetype kRunCapturedMaxLines = 100000;
+// How long draining the pipe may go on past the wait limit.
+inline constexpr int kRunCapturedDrainGraceMs = 1000;
 
 // Runs the program named by the command line's first word (split as RunProgram splits it,
 // no shell) with standard output on a pipe and standard input and error on /dev/null. While
@@ -20,6 +25,11 @@ inline constexpr int kRunCapturedWaitLimitMs = 30000;
 // ahead: "Not a valid Handle for STDOUT" when no pipe can be made (lines untouched), "Could
 // not create process" when the program cannot be started (lines already cleared). Showing it
 // is left to the caller (RunCaptured in CapturedRunBox.h), so the runner needs no widgets.
+// The run returns at most about the drain grace after the wait limit, however much the
+// program writes: at most kRunCapturedMaxBytes of output in kRunCapturedMaxLines lines are
+// collected, and when output is cut the line "Output cut: ..." comes before the trailer.
+// What the program writes past the bound is read and discarded, while the run lasts and,
+// for a program left running, afterwards.
 std::optional<QString> captureOutput(const QString &commandLine, QStringList &lines,
                                      int waitLimitMs = kRunCapturedWaitLimitMs);
 

@@ -100,6 +100,36 @@ TEST(CapturedRunTest, WaitLimitLeavesTheProgramRunning) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(marker); }, 5000));
 }
 
+struct FloodCase {
+    const char *name;
+    QString script;
+};
+
+class CapturedFloodTest : public ::testing::TestWithParam<FloodCase> {};
+
+// A program that writes far more than the bound, during the wait and after it: the run
+// still returns, with the output cut at its bound and the notice before the trailer.
+TEST_P(CapturedFloodTest, ReturnsWithBoundedOutput) {
+    QStringList lines;
+    RunCaptured(shellCommand(GetParam().script), lines, 300);
+    ASSERT_GE(lines.size(), 4);
+    EXPECT_LE(lines.size(), kRunCapturedMaxLines + 4 + 10000);
+    qint64 bytes = 0;
+    for (const QString &line : lines)
+        bytes += line.size();
+    EXPECT_LE(bytes, kRunCapturedMaxBytes + 10000 * 12 + 200);
+    EXPECT_TRUE(lines[lines.size() - 4].startsWith("Output cut: "));
+    EXPECT_EQ(lines.mid(lines.size() - 2), (QStringList{QString(), "Finished!"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Programs, CapturedFloodTest,
+    ::testing::Values(FloodCase{"ShortLines", "yes | head -c 200000000"},
+                      FloodCase{"OneEndlessLine", "head -c 200000000 /dev/zero | tr '\\0' x"},
+                      FloodCase{"ChildWritesOnAfterExit",
+                                "(yes | head -c 200000000) & exec head -c 2000000 /dev/zero"}),
+    caseName<FloodCase>);
+
 // Closes the warning box as a user would and remembers what it said.
 struct WarningBoxCloser {
     QString text;
