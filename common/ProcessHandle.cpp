@@ -6,9 +6,11 @@
 #include "Text8.h"
 
 #include <cerrno>
+#include <chrono>
 #include <poll.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -44,6 +46,36 @@ void handToReaper(pid_t pid, int pidfd) {
     });
 }
 
+// A dropped process without a pidfd: a thread of its own waits for it to end.
+void handToWaitingThread(pid_t pid) {
+    std::thread([pid] {
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
+}
+
+// Waits without a pidfd: a blocking wait when there is no limit, else short naps between
+// checks until the limit.
+bool waitWithoutPidfd(pid_t pid, int timeoutMs, int &status) {
+    if (timeoutMs < 0) {
+        pid_t r;
+        do {
+            r = ::waitpid(pid, &status, 0);
+        } while (r < 0 && errno == EINTR);
+        return true;
+    }
+    constexpr auto kNap = std::chrono::milliseconds(5);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        if (reapIfEnded(pid, status))
+            return true;
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        std::this_thread::sleep_for(kNap);
+    }
+}
+
 } // namespace
 
 ProcessHandle::ProcessHandle(pid_t pid, int pidfd)
@@ -70,20 +102,30 @@ ProcessHandle::~ProcessHandle() {
 }
 
 void ProcessHandle::release() {
-    if (pidfd_ < 0)
+    if (pid_ <= 0)
         return;
     int status = 0;
-    if (status_ || reapIfEnded(pid_, status))
+    const bool gone = status_ || reapIfEnded(pid_, status);
+    if (pidfd_ >= 0 && gone)
         ::close(pidfd_);
-    else
+    else if (pidfd_ >= 0)
         handToReaper(pid_, pidfd_);
+    else if (!gone)
+        handToWaitingThread(pid_);
     pidfd_ = -1;
     pid_ = -1;
 }
 
 bool ProcessHandle::waitFor(int timeoutMs) {
-    if (pidfd_ < 0 || status_)
+    if (pid_ <= 0 || status_)
         return true;
+    if (pidfd_ < 0) {
+        int status = 0;
+        if (!waitWithoutPidfd(pid_, timeoutMs, status))
+            return false;
+        status_ = status;
+        return true;
+    }
     pollfd p{pidfd_, POLLIN, 0};
     int r;
     do {
@@ -118,8 +160,8 @@ ProcessHandle SpawnProcess(const QStringList &words, const posix_spawn_file_acti
         errno = rc;
         return {};
     }
+    // Without a pidfd (no descriptor left, or a kernel without them) the process is still
+    // started, and is waited for by its id.
     const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
-    if (pidfd < 0)
-        return {}; // cannot be watched (kernel without pidfds); it runs on its own
-    return ProcessHandle(pid, pidfd);
+    return ProcessHandle(pid, pidfd < 0 ? -1 : pidfd);
 }

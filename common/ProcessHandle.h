@@ -6,22 +6,23 @@
 #include <spawn.h>
 #include <sys/types.h>
 
-// A started child process, held as a pidfd that poll() can wait on. A handle that is
-// dropped before its process has been waited for hands the process to a reaper, so that no
-// zombie is left once it ends.
+// A started child process, held as a pidfd that poll() can wait on where one can be made
+// (it cannot when no descriptor is left): the process counts as started either way. A
+// handle that is dropped before its process has been waited for hands the process to a
+// reaper, so that no zombie is left once it ends.
 class ProcessHandle {
 public:
     ProcessHandle() = default;
-    ProcessHandle(pid_t pid, int pidfd);
+    ProcessHandle(pid_t pid, int pidfd); // pidfd -1: the process has no pidfd
     ProcessHandle(ProcessHandle &&other) noexcept;
     ProcessHandle &operator=(ProcessHandle &&other) noexcept;
     ProcessHandle(const ProcessHandle &) = delete;
     ProcessHandle &operator=(const ProcessHandle &) = delete;
     ~ProcessHandle();
 
-    bool isValid() const { return pidfd_ >= 0; }
+    bool isValid() const { return pid_ > 0; }
     pid_t pid() const { return pid_; }
-    int pidfd() const { return pidfd_; }
+    int pidfd() const { return pidfd_; } // -1 when the process could not get one
 
     // Waits up to timeoutMs (-1: no limit) for the process to end. Returns true when it has
     // ended (and has been reaped) or the handle is invalid; false on time-out.

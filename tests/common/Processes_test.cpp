@@ -8,12 +8,17 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <fcntl.h>
+#include <optional>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -130,6 +135,54 @@ TEST_F(RunProgramTest, LeavesNoZombieWhetherWaitedForOrDropped) {
     while (QFile::exists(QStringLiteral("/proc/%1").arg(droppedPid)) && clock.elapsed() < 10000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     EXPECT_FALSE(QFile::exists(QStringLiteral("/proc/%1").arg(droppedPid)));
+}
+
+// Every descriptor the limit allows is taken (close-on-exec, so the started program has
+// its own), and the limit is put back at the end.
+class NoDescriptorsLeft {
+public:
+    NoDescriptorsLeft() {
+        ::getrlimit(RLIMIT_NOFILE, &saved_);
+        const int lowestFree = ::dup(0);
+        ::close(lowestFree);
+        rlimit tight = saved_;
+        tight.rlim_cur = static_cast<rlim_t>(lowestFree) + 16;
+        ::setrlimit(RLIMIT_NOFILE, &tight);
+        for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;)
+            taken_.push_back(fd);
+    }
+    ~NoDescriptorsLeft() {
+        for (const int fd : taken_)
+            ::close(fd);
+        ::setrlimit(RLIMIT_NOFILE, &saved_);
+    }
+
+private:
+    rlimit saved_{};
+    std::vector<int> taken_;
+};
+
+TEST_F(RunProgramTest, StartedWithoutAPidfdCountsAsStartedAndIsReaped) {
+    const QString script = makeScript(QStringLiteral("setup.sh"));
+    std::optional<ProcessHandle> waited;
+    std::optional<ProcessHandle> dropped;
+    {
+        const NoDescriptorsLeft full;
+        waited = RunProgram(QuoteWord(script) + QStringLiteral(" ran"), 1);
+        dropped = RunProgram(QStringLiteral("sleep 0.1"), 1);
+    }
+    ASSERT_TRUE(waited->isValid());
+    EXPECT_EQ(waited->pidfd(), -1);
+    ASSERT_TRUE(waited->waitFor(10000));
+    EXPECT_EQ(waited->exitStatus(), 0);
+    EXPECT_EQ(markerText(), "1|ran|");
+
+    ASSERT_TRUE(dropped->isValid());
+    EXPECT_EQ(dropped->pidfd(), -1);
+    const pid_t droppedPid = dropped->pid();
+    dropped.reset();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return !QFile::exists(QStringLiteral("/proc/%1").arg(droppedPid)); }, 10000));
 }
 
 TEST_F(RunProgramTest, OpenInExplorerPassesThePathAsOneArgument) {
