@@ -56,6 +56,12 @@ void FtpReplyAssembler::feed(const QByteArray &bytes) {
 }
 
 void FtpReplyAssembler::addLine(const QByteArray &line) {
+    heldBytes_ += line.size();
+    if (heldBytes_ > kMaxHeldBytes) {
+        fail(QStringLiteral("Replies of more than %1 bytes at once from the server.")
+                 .arg(kMaxHeldBytes));
+        return;
+    }
     if (current_.code == 0) {
         // The first line of a reply: a valid code, then a space, a hyphen or nothing.
         if (!startsWithCode(line) || (line.size() > 3 && line[3] != ' ' && line[3] != '-')) {
@@ -77,6 +83,10 @@ void FtpReplyAssembler::addLine(const QByteArray &line) {
         if (!last)
             return;
     }
+    if (replies_.size() >= kMaxHeldReplies) {
+        fail(QStringLiteral("More than %1 replies at once from the server.").arg(kMaxHeldReplies));
+        return;
+    }
     replies_.append(std::move(current_));
     current_ = FtpReply{};
 }
@@ -84,11 +94,16 @@ void FtpReplyAssembler::addLine(const QByteArray &line) {
 std::optional<FtpReply> FtpReplyAssembler::takeReply() {
     if (replies_.isEmpty())
         return std::nullopt;
-    return replies_.takeFirst();
+    FtpReply reply = replies_.takeFirst();
+    for (const QByteArray &line : reply.lines)
+        heldBytes_ -= line.size();
+    return reply;
 }
 
 void FtpReplyAssembler::fail(const QString &message) {
     error_ = message;
     pending_.clear();
+    for (const QByteArray &line : current_.lines)
+        heldBytes_ -= line.size();
     current_ = FtpReply{};
 }

@@ -19,6 +19,11 @@ class FtpReplyAssembler {
 public:
     static constexpr qsizetype kMaxLineLength = 4096;
     static constexpr qsizetype kMaxReplyLines = 1000;
+    // What the assembler holds at most until replies are taken: complete replies, and the
+    // bytes of their lines together with those of the reply being assembled. More is a
+    // protocol error (a server does not answer one command with a flood).
+    static constexpr qsizetype kMaxHeldReplies = 64;
+    static constexpr qsizetype kMaxHeldBytes = 1024 * 1024;
 
     explicit FtpReplyAssembler(bool acceptLF = true)
         : acceptLF_(acceptLF) {}
@@ -44,5 +49,6 @@ private:
     QByteArray pending_; // bytes of an unfinished line
     FtpReply current_;   // the reply being assembled (code 0: none)
     QList<FtpReply> replies_;
+    qsizetype heldBytes_ = 0; // line bytes of replies_ and current_
     QString error_;
 };

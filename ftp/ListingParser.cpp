@@ -33,9 +33,14 @@ std::optional<QStringList> consumeListingFile(const QString &path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw MwError(QStringLiteral("Cannot open file \"%1\". %2").arg(path, file.errorString()));
-    const QByteArray data = file.readAll();
+    // One byte more than the bound tells a listing that is too large, whatever the file is.
+    const QByteArray data = file.read(kMaxListingBytes + 1);
     file.close();
     LocalFiles::deleteFile(path);
+    if (data.size() > kMaxListingBytes)
+        throw MwError(QStringLiteral("The listing file \"%1\" is larger than %2 bytes.")
+                          .arg(path)
+                          .arg(kMaxListingBytes));
     return splitListingText(data);
 }
 

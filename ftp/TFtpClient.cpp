@@ -7,6 +7,7 @@
 #include "FtpPassiveReply.h"
 #include "FtpRelease.h"
 #include "FtpReplyAssembler.h"
+#include "ListingParser.h"
 #include "MwError.h"
 #include "Text8.h"
 
@@ -15,6 +16,10 @@
 #include <QTimer>
 
 namespace {
+
+// What the control socket buffers at most between two reads; replies past what the reply
+// assembler holds are a protocol error.
+constexpr qint64 kControlReadBufferBytes = 64 * 1024;
 
 QString lastLineOf(const FtpReply &reply) {
     return fromBytes8(reply.lines.constLast());
@@ -151,6 +156,7 @@ void TFtpClientPrivate::start(TFtpRequest request) {
     timer_->setSingleShot(true);
     connect(timer_, &QTimer::timeout, this, &TFtpClientPrivate::timedOut);
     control_ = new QTcpSocket;
+    control_->setReadBufferSize(kControlReadBufferBytes);
     connect(control_, &QTcpSocket::connected, this, &TFtpClientPrivate::controlConnected);
     connect(control_, &QTcpSocket::readyRead, this, &TFtpClientPrivate::controlReadable);
     connect(control_, &QTcpSocket::errorOccurred, this, &TFtpClientPrivate::controlFailed);
@@ -453,6 +459,13 @@ void TFtpClientPrivate::dataArrived(const char *bytes, qsizetype size) {
     if (aborted_ || !createLocalFile())
         return;
     restartTimer();
+    if (request_ == ftpDirectoryAsync && count_ + size > kMaxListingBytes) {
+        releaseLater(data_);
+        file_.close();
+        return quitWith(
+            ftpErrListingTooLarge,
+            QStringLiteral("The listing is larger than %1 bytes.").arg(kMaxListingBytes));
+    }
     if (!file_.write(bytes, size)) {
         releaseLater(data_);
         file_.close();

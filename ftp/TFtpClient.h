@@ -27,7 +27,8 @@ enum TFtpErrorCode : quint16 {
     ftpErrTimeout = 10002,    // no reply and no data for Timeout seconds
     ftpErrProtocol = 10003,   // a reply that breaks the protocol
     ftpErrLocalFile = 10004,  // the local file could not be created or written
-    ftpErrDataConnection = 10005, // the data connection could not be set up
+    ftpErrDataConnection = 10005,  // the data connection could not be set up
+    ftpErrListingTooLarge = 10006, // the listing passed kMaxListingBytes (ListingParser.h)
 };
 
 class TFtpClientPrivate;
@@ -60,7 +61,9 @@ public:
     bool Busy() const;
 
     // Connect, USER, PASS (when asked), CWD (unless HostDirName is empty), EPSV/PASV or
-    // PORT/EPRT (see Passive), LIST into LocalFileName, QUIT. Completes with ftpDirectoryAsync.
+    // PORT/EPRT (see Passive), LIST into LocalFileName, QUIT. Completes with ftpDirectoryAsync;
+    // a listing that passes kMaxListingBytes ends with ftpErrListingTooLarge, the file
+    // holding no more than the bytes before the chunk that passed it.
     // Raises MwError("DNS lookup: invalid host name.") for an empty HostName, and MwError for
     // an argument holding CR, LF or NUL; nothing is sent then.
     void DirectoryAsync();

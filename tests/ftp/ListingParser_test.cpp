@@ -1,4 +1,5 @@
 #include "ListingParser.h"
+#include "MwError.h"
 #include "Text8.h"
 #include "UpdatePaths.h"
 
@@ -97,6 +98,17 @@ TEST_F(ParseListingTest, ClearsTheTargetWhenThereIsNothingToParse) {
     ParseListing(target);
     EXPECT_TRUE(target.isEmpty());
     EXPECT_FALSE(QFile::exists(kListingFileName));
+}
+
+TEST_F(ParseListingTest, ALargerFileIsNotReadButDeleted) {
+    writeListing(QByteArray(kMaxListingBytes + 1, '\n'));
+    QStringList target{"stale"};
+    EXPECT_THROW(ParseListing(target), MwError);
+    EXPECT_FALSE(QFile::exists(kListingFileName));
+
+    writeListing(QByteArray(kMaxListingBytes - 6, ' ') + "\nx.exe");
+    ParseListing(target);
+    EXPECT_EQ(target, QStringList{"            " + QString(8, u' ')});
 }
 
 struct ReadBackCase {

@@ -2,6 +2,7 @@
 #include "FtpCommands.h"
 #include "FtpEndpoint.h"
 #include "FtpRecorder.h"
+#include "ListingParser.h"
 #include "MwError.h"
 #include "ScriptedFtpServer.h"
 
@@ -144,7 +145,18 @@ INSTANTIATE_TEST_SUITE_P(
                    ftpErrProtocol, "LF without CR", false},
         ScriptCase{"ReplyBeforeItsCommand",
                    [](ScriptedFtpServer &s) { s.greeting = "220 Hi.\r\n230 Extra.\r\n"; },
-                   ftpErrProtocol, "Unexpected reply"}),
+                   ftpErrProtocol, "Unexpected reply"},
+        ScriptCase{"FloodOfReplies",
+                   [](ScriptedFtpServer &s) {
+                       s.greeting = Reply(QByteArray("120 wait\r\n").repeated(100000));
+                   },
+                   ftpErrProtocol, "replies at once from the server"},
+        ScriptCase{"HugeReply",
+                   [](ScriptedFtpServer &s) {
+                       s.greeting = Reply(("220-" + QByteArray(4000, 'a') + "\r\n").repeated(300) +
+                                          "220 Ready.\r\n");
+                   },
+                   ftpErrProtocol, "bytes at once from the server"}),
     caseName);
 
 // 421 at any point: the request ends with 421 and sends no QUIT.
@@ -340,6 +352,44 @@ TEST(ScriptedDataConnection, ForeignConnectionIsRefusedAndTheRealOneAccepted) {
         << rec.trace.join('\n').toStdString();
     EXPECT_EQ(readAllOf(client.LocalFileName), server.payload);
 }
+
+struct ListingSizeCase {
+    const char *name;
+    qint64 size;
+    quint16 error;
+};
+
+class ListingSize : public ::testing::TestWithParam<ListingSizeCase> {};
+
+// A listing ends with an error once it passes the bound, and nothing past it is written.
+TEST_P(ListingSize, EndsPastTheBoundWritingNothingBeyond) {
+    ScriptedFtpServer server;
+    server.payload = QByteArray(GetParam().size, 'x');
+    QTemporaryDir local;
+    TFtpClient client;
+    FtpRecorder rec(client);
+    client.HostName = server.hostName();
+    client.LocalFileName = local.filePath(QStringLiteral("FTPDir.TXT"));
+    client.Timeout = 5;
+    client.DirectoryAsync();
+    ASSERT_TRUE(rec.waitDone());
+    EXPECT_EQ(rec.error(), GetParam().error) << rec.errorAtDone.toStdString();
+    const qint64 written = QFileInfo(client.LocalFileName).size();
+    EXPECT_LE(written, kMaxListingBytes);
+    if (GetParam().error == 0)
+        EXPECT_EQ(written, GetParam().size);
+    else
+        EXPECT_TRUE(rec.errorAtDone.contains(QStringLiteral("larger than")));
+    EXPECT_FALSE(fileHeldOpen(client.LocalFileName));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ListingSize,
+                         ::testing::Values(ListingSizeCase{"AtTheBound", kMaxListingBytes, 0},
+                                           ListingSizeCase{"PastTheBound", kMaxListingBytes + 1,
+                                                           ftpErrListingTooLarge}),
+                         [](const ::testing::TestParamInfo<ListingSizeCase> &param) {
+                             return std::string(param.param.name);
+                         });
 
 // Arguments that would smuggle a command past the client are refused before connecting.
 struct InjectionCase {
