@@ -60,8 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         // The name reads back as the row's first field; a line without a name field gives
         // a row whose first field is the size.
         const QString name = ExtractField(8, line, QStringLiteral(" "), QString());
-        const QString size = ExtractField(4, line, QStringLiteral(" "), QString());
-        FUZZ_CHECK(readListingRow(row).fileName == (name.isEmpty() ? size : name));
+        const QString sizeField = ExtractField(4, line, QStringLiteral(" "), QString());
+        FUZZ_CHECK(readListingRow(row).fileName == (name.isEmpty() ? sizeField : name));
     }
     FUZZ_CHECK(listingRows(lines).size() <= lines.size());
     return 0;
