@@ -27,13 +27,14 @@ found=0
 for harness in "${harnesses[@]}"; do
     work="$build/fuzz/work/$harness"
     artifacts="$build/fuzz/artifacts/$harness"
+    rm -rf "$artifacts"
     mkdir -p "$work" "$artifacts"
     echo "== $harness: $seconds s"
     status=0
     "$build/fuzz/${harness}_fuzz" -max_total_time="$seconds" -timeout=10 -max_len=16384 \
         -rss_limit_mb=4096 -print_final_stats=1 -artifact_prefix="$artifacts/" \
         "$work" "fuzz/corpus/$harness" 2>"$build/fuzz/$harness.log" || status=$?
-    tail -n 12 "$build/fuzz/$harness.log"
+    grep -E '^(Done|stat::)|check failed|ERROR|SUMMARY' "$build/fuzz/$harness.log" || true
     for input in "$artifacts"/*; do
         [ -e "$input" ] || continue
         found=1
