@@ -103,12 +103,13 @@ ssize_t readChunk(int pipe, char *buffer) {
     return count;
 }
 
-// The output of one run, held within kRunCapturedMaxBytes and kRunCapturedMaxLines.
+// The output of one run, held within its bounds.
 class BoundedOutput {
 public:
-    BoundedOutput(QStringList &lines, QString &pendingLine)
+    BoundedOutput(QStringList &lines, QString &pendingLine, CaptureBounds bounds)
         : lines_(lines)
-        , pendingLine_(pendingLine) {}
+        , pendingLine_(pendingLine)
+        , bounds_(bounds) {}
 
     // Reads one chunk; once the bound is reached the bytes are read and dropped.
     void readChunkFrom(int pipe) {
@@ -117,9 +118,9 @@ public:
         if (count <= 0 || cut_)
             return;
         const qsizetype room =
-            static_cast<qsizetype>(std::min<qint64>(count, kRunCapturedMaxBytes - bytesTaken_));
+            static_cast<qsizetype>(std::min<qint64>(count, bounds_.bytes - bytesTaken_));
         const qsizetype taken =
-            appendBytes(buffer, room, lines_, pendingLine_, kRunCapturedMaxLines - linesTaken_);
+            appendBytes(buffer, room, lines_, pendingLine_, bounds_.lines - linesTaken_);
         bytesTaken_ += taken;
         linesTaken_ = lines_.size() - linesBefore_;
         cut_ = taken < count;
@@ -129,6 +130,7 @@ public:
 private:
     QStringList &lines_;
     QString &pendingLine_;
+    const CaptureBounds bounds_;
     const qsizetype linesBefore_ = lines_.size();
     qint64 bytesTaken_ = 0;
     qsizetype linesTaken_ = 0;
@@ -165,7 +167,7 @@ void ReadPipeLines(int pipe, QStringList &lines, QString &pendingLine) {
 }
 
 std::optional<QString> captureOutput(const QString &commandLine, QStringList &lines,
-                                     int waitLimitMs) {
+                                     int waitLimitMs, CaptureBounds bounds) {
     OutputPipe pipe;
     if (!pipe.open())
         return QStringLiteral("Not a valid Handle for STDOUT");
@@ -179,7 +181,7 @@ std::optional<QString> captureOutput(const QString &commandLine, QStringList &li
     }
 
     QString pendingLine;
-    BoundedOutput output(lines, pendingLine);
+    BoundedOutput output(lines, pendingLine, bounds);
     QDeadlineTimer waitEnd(waitLimitMs);
     for (int waited = 0; !process.waitFor(kPassMs);) {
         processPendingEvents(1);
@@ -208,8 +210,8 @@ std::optional<QString> captureOutput(const QString &commandLine, QStringList &li
     if (output.cut() || peek.available > 0)
         lines.append(QStringLiteral("Output cut: a run collects at most %1 bytes in %2 lines "
                                     "within %3 ms.")
-                         .arg(kRunCapturedMaxBytes)
-                         .arg(kRunCapturedMaxLines)
+                         .arg(bounds.bytes)
+                         .arg(bounds.lines)
                          .arg(waitLimitMs + kRunCapturedDrainGraceMs));
     lines.append(peek.statusLine());
     lines.append(QString());

@@ -103,31 +103,36 @@ TEST(CapturedRunTest, WaitLimitLeavesTheProgramRunning) {
 struct FloodCase {
     const char *name;
     QString script;
+    bool cut; // the program keeps the pipe full when the run stops waiting
 };
 
 class CapturedFloodTest : public ::testing::TestWithParam<FloodCase> {};
 
 // A program that writes far more than the bound, during the wait and after it: the run
-// still returns, with the output cut at its bound and the notice before the trailer.
+// still returns, within the bound, with the notice before the trailer where output was cut.
 TEST_P(CapturedFloodTest, ReturnsWithBoundedOutput) {
+    const CaptureBounds bounds{64 * 1024, 1000};
     QStringList lines;
-    RunCaptured(shellCommand(GetParam().script), lines, 300);
-    ASSERT_GE(lines.size(), 4);
-    EXPECT_LE(lines.size(), kRunCapturedMaxLines + 4 + 10000);
+    EXPECT_EQ(captureOutput(shellCommand(GetParam().script), lines, 300, bounds), std::nullopt);
+    ASSERT_GE(lines.size(), 3);
     qint64 bytes = 0;
     for (const QString &line : lines)
         bytes += line.size();
-    EXPECT_LE(bytes, kRunCapturedMaxBytes + 10000 * 12 + 200);
-    EXPECT_TRUE(lines[lines.size() - 4].startsWith("Output cut: "));
+    EXPECT_LE(bytes, bounds.bytes + 200 * 20); // the status lines come on top
+    EXPECT_LE(lines.size(), bounds.lines + 200);
     EXPECT_EQ(lines.mid(lines.size() - 2), (QStringList{QString(), "Finished!"}));
+    if (GetParam().cut) {
+        EXPECT_TRUE(lines[lines.size() - 4].startsWith("Output cut: ")) << lines.size();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Programs, CapturedFloodTest,
-    ::testing::Values(FloodCase{"ShortLines", "yes | head -c 200000000"},
-                      FloodCase{"OneEndlessLine", "head -c 200000000 /dev/zero | tr '\\0' x"},
+    ::testing::Values(FloodCase{"ShortLines", "yes | head -c 200000000", true},
+                      FloodCase{"OneEndlessLine", "head -c 200000000 /dev/zero | tr '\\0' x", true},
                       FloodCase{"ChildWritesOnAfterExit",
-                                "(yes | head -c 200000000) & exec head -c 2000000 /dev/zero"}),
+                                "(yes | head -c 200000000) & exec head -c 2000000 /dev/zero",
+                                false}),
     caseName<FloodCase>);
 
 // Closes the warning box as a user would and remembers what it said.
