@@ -1,5 +1,5 @@
-// The signature check on any signature file and any trusted-key setting: the input is the
-// key setting, a NUL, then the signature file's bytes; the update is a fixed small file.
+// The signature check on any signature file and any trusted keys: the input is the keys,
+// one a line, a NUL, then the signature file's bytes; the update is a fixed small file.
 // Only a genuine signature can verify (the corpus holds one, with its key).
 
 #include "FuzzSupport.h"
@@ -35,7 +35,9 @@ Files &files() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const QByteArray bytes = inputBytes(data, size);
     const qsizetype nul = bytes.indexOf('\0');
-    const QString key = QString::fromLatin1(nul < 0 ? bytes : bytes.left(nul));
+    const QStringList keys = QString::fromLatin1(nul < 0 ? bytes : bytes.left(nul)).split(u'\n');
+    for (const QString &key : keys)
+        isMinisignPublicKey(key);
     const QByteArray signature = nul < 0 ? QByteArray() : bytes.mid(nul + 1);
 
     QFile file(files().signature);
@@ -43,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     file.write(signature);
     file.close();
     const SignatureCheck check =
-        verifyUpdateSignature(files().update, files().signature, kUpdateName, key);
+        verifyUpdateSignature(files().update, files().signature, kUpdateName, keys);
     FUZZ_CHECK(check.verified == check.problem.isEmpty());
     FUZZ_CHECK(!check.problem.contains(u'\n'));
     return 0;
