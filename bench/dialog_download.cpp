@@ -7,11 +7,11 @@
 // Usage: dialog_download <update name> <start marker file>   (the site from MWUPD_SITE_HOST)
 //        dialog_download --hash <file>   the time the update's digest alone takes on one
 //        core (hash_seconds=<s>): the floor of a download that is checked as it arrives.
-#include "LocalFiles.h"
-#include "UPDateDlg.h"
-#include "UPDdirDlg.h"
-#include "UpdatePaths.h"
-#include "UpdateSignature.h"
+#include "common/LocalFiles.h"
+#include "common/UpdatePaths.h"
+#include "common/UpdateSignature.h"
+#include "standalone/UPDateDlg.h"
+#include "standalone/UPDdirDlg.h"
 
 #include <QApplication>
 #include <QDateTime>

@@ -3,8 +3,8 @@
 //     bytes=<n> seconds=<s> peak_rss_kib=<k> error=<code>
 // Usage: ftp_download <host[:port]> <remote directory> <remote file> <local file> [active|passive]
 // (the data connection's mode, passive by default)
-#include "MwError.h"
-#include "TFtpClient.h"
+#include "common/MwError.h"
+#include "ftp/TFtpClient.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,8 +1,8 @@
-#include "CapturedRun.h"
+#include "common/CapturedRun.h"
 
-#include "ProcessHandle.h"
-#include "Text8.h"
-#include "UPDutil.h"
+#include "common/ProcessHandle.h"
+#include "common/Text8.h"
+#include "common/UPDutil.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -1,4 +1,4 @@
-#include "CapturedRunBox.h"
+#include "common/CapturedRunBox.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -3,7 +3,7 @@
 // The captured-output runner as the utility unit offers it: the run of captureOutput, with
 // a failure told in a warning box.
 
-#include "CapturedRun.h"
+#include "common/CapturedRun.h"
 
 #include <QString>
 #include <QStringList>

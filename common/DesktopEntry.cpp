@@ -1,6 +1,6 @@
-#include "DesktopEntry.h"
+#include "common/DesktopEntry.h"
 
-#include "Text8.h"
+#include "common/Text8.h"
 
 #include <QStringDecoder>
 

@@ -1,6 +1,6 @@
-#include "ErrorBox.h"
+#include "common/ErrorBox.h"
 
-#include "MwError.h"
+#include "common/MwError.h"
 
 #include <QApplication>
 #include <QMessageBox>

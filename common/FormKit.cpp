@@ -1,4 +1,4 @@
-#include "FormKit.h"
+#include "common/FormKit.h"
 
 #include <QComboBox>
 #include <QCoreApplication>

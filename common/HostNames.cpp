@@ -1,6 +1,6 @@
-#include "HostNames.h"
+#include "common/HostNames.h"
 
-#include "Text8.h"
+#include "common/Text8.h"
 
 #include <climits>
 #include <unistd.h>

@@ -1,6 +1,6 @@
-#include "LocalFiles.h"
+#include "common/LocalFiles.h"
 
-#include "Text8.h"
+#include "common/Text8.h"
 
 #include <cerrno>
 #include <sys/stat.h>

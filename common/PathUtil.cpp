@@ -1,9 +1,9 @@
-#include "PathUtil.h"
+#include "common/PathUtil.h"
 
-#include "LocalFiles.h"
-#include "MwError.h"
-#include "Text8.h"
-#include "UPDutil.h"
+#include "common/LocalFiles.h"
+#include "common/MwError.h"
+#include "common/Text8.h"
+#include "common/UPDutil.h"
 
 #include <QByteArray>
 

@@ -1,9 +1,9 @@
-#include "ProcessHandle.h"
+#include "common/ProcessHandle.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
 
-#include "Text8.h"
+#include "common/Text8.h"
 
 #include <cerrno>
 #include <chrono>

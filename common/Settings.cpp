@@ -1,8 +1,8 @@
-#include "Settings.h"
+#include "common/Settings.h"
 
-#include "Text8.h"
-#include "UpdateSignature.h"
-#include "XdgRegistry.h"
+#include "common/Text8.h"
+#include "common/UpdateSignature.h"
+#include "common/XdgRegistry.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
-#include "Shortcut.h"
+#include "common/Shortcut.h"
 
-#include "DesktopEntry.h"
-#include "LocalFiles.h"
-#include "UPDutil.h"
+#include "common/DesktopEntry.h"
+#include "common/LocalFiles.h"
+#include "common/UPDutil.h"
 
 #include <cerrno>
 

@@ -1,8 +1,8 @@
-#include "TreeUtil.h"
+#include "common/TreeUtil.h"
 
-#include "LocalFiles.h"
-#include "PathUtil.h"
-#include "Text8.h"
+#include "common/LocalFiles.h"
+#include "common/PathUtil.h"
+#include "common/Text8.h"
 
 #include <algorithm>
 #include <dirent.h>

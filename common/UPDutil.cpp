@@ -1,6 +1,6 @@
-#include "UPDutil.h"
+#include "common/UPDutil.h"
 
-#include "Text8.h"
+#include "common/Text8.h"
 
 #include <QCoreApplication>
 

@@ -5,7 +5,7 @@
 // XdgRegistry.h, Shortcut.h, TreeUtil.h, and on the form kit's side WindowHelpers.h,
 // CapturedRunBox.h and PasteTrimmed.h.
 
-#include "ProcessHandle.h"
+#include "common/ProcessHandle.h"
 
 #include <QString>
 #include <QStringList>

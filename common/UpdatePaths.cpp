@@ -1,9 +1,9 @@
-#include "UpdatePaths.h"
+#include "common/UpdatePaths.h"
 
-#include "HostNames.h"
-#include "LocalFiles.h"
-#include "Text8.h"
-#include "UPDutil.h"
+#include "common/HostNames.h"
+#include "common/LocalFiles.h"
+#include "common/Text8.h"
+#include "common/UPDutil.h"
 
 #include <cerrno>
 #include <fcntl.h>

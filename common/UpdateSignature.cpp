@@ -1,8 +1,8 @@
-#include "UpdateSignature.h"
+#include "common/UpdateSignature.h"
 
-#include "LocalFiles.h"
-#include "Settings.h"
-#include "Text8.h"
+#include "common/LocalFiles.h"
+#include "common/Settings.h"
+#include "common/Text8.h"
 
 #include <QByteArray>
 #include <QList>

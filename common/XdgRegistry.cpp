@@ -1,9 +1,9 @@
-#include "XdgRegistry.h"
+#include "common/XdgRegistry.h"
 
-#include "DesktopEntry.h"
-#include "MwError.h"
-#include "Text8.h"
-#include "UPDutil.h"
+#include "common/DesktopEntry.h"
+#include "common/MwError.h"
+#include "common/Text8.h"
+#include "common/UPDutil.h"
 
 #include <cerrno>
 #include <fcntl.h>

@@ -1,6 +1,6 @@
-#include "BackgroundDigest.h"
+#include "ftp/BackgroundDigest.h"
 
-#include "UpdateSignature.h"
+#include "common/UpdateSignature.h"
 
 #include <QMetaObject>
 #include <QPointer>

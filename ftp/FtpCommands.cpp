@@ -1,4 +1,4 @@
-#include "FtpCommands.h"
+#include "ftp/FtpCommands.h"
 
 bool hasLineBreakOrNul(const QString &text) {
     for (const QChar c : text) {

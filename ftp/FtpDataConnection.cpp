@@ -1,6 +1,6 @@
-#include "FtpDataConnection.h"
+#include "ftp/FtpDataConnection.h"
 
-#include "FtpRelease.h"
+#include "ftp/FtpRelease.h"
 
 #include <QSocketNotifier>
 #include <QTcpServer>

@@ -1,6 +1,6 @@
-#include "FtpEndpoint.h"
+#include "ftp/FtpEndpoint.h"
 
-#include "MwError.h"
+#include "common/MwError.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "FtpLocalFile.h"
+#include "ftp/FtpLocalFile.h"
 
-#include "Text8.h"
+#include "common/Text8.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "FtpPassiveReply.h"
+#include "ftp/FtpPassiveReply.h"
 
 #include <array>
 

@@ -1,6 +1,6 @@
-#include "FtpReplyAssembler.h"
+#include "ftp/FtpReplyAssembler.h"
 
-#include "Text8.h"
+#include "common/Text8.h"
 
 namespace {
 

@@ -1,15 +1,15 @@
-#include "TFtpClient.h"
+#include "ftp/TFtpClient.h"
 
-#include "FtpCommands.h"
-#include "FtpDataConnection.h"
-#include "FtpEndpoint.h"
-#include "FtpLocalFile.h"
-#include "FtpPassiveReply.h"
-#include "FtpRelease.h"
-#include "FtpReplyAssembler.h"
-#include "ListingParser.h"
-#include "MwError.h"
-#include "Text8.h"
+#include "common/MwError.h"
+#include "common/Text8.h"
+#include "ftp/FtpCommands.h"
+#include "ftp/FtpDataConnection.h"
+#include "ftp/FtpEndpoint.h"
+#include "ftp/FtpLocalFile.h"
+#include "ftp/FtpPassiveReply.h"
+#include "ftp/FtpRelease.h"
+#include "ftp/FtpReplyAssembler.h"
+#include "ftp/ListingParser.h"
 
 #include <QPointer>
 #include <QTcpSocket>

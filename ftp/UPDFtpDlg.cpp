@@ -1,12 +1,12 @@
-#include "UPDFtpDlg.h"
+#include "ftp/UPDFtpDlg.h"
 
-#include "ErrorBox.h"
-#include "ListingParser.h"
-#include "LocalFiles.h"
-#include "Settings.h"
-#include "UPDutil.h"
-#include "UpdatePaths.h"
-#include "WindowHelpers.h"
+#include "common/ErrorBox.h"
+#include "common/LocalFiles.h"
+#include "common/Settings.h"
+#include "common/UPDutil.h"
+#include "common/UpdatePaths.h"
+#include "common/WindowHelpers.h"
+#include "ftp/ListingParser.h"
 
 #include <QCloseEvent>
 #include <QFrame>

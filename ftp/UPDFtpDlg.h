@@ -3,11 +3,11 @@
 // The FTP session dialog of the library: runs one listing or one signed download inside a
 // small modal dialog with the session log, a byte counter and a Cancel button.
 
-#include "ProgressThrottle.h"
-#include "TFtpClient.h"
-#include "UpdateRoad.h"
+#include "ftp/ProgressThrottle.h"
+#include "ftp/TFtpClient.h"
+#include "ftp/UpdateRoad.h"
 
-#include "FormKit.h"
+#include "common/FormKit.h"
 #include <QStringList>
 
 class QFrame;

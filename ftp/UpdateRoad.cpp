@@ -1,10 +1,10 @@
-#include "UpdateRoad.h"
+#include "ftp/UpdateRoad.h"
 
-#include "BackgroundDigest.h"
-#include "LocalFiles.h"
-#include "MwError.h"
-#include "UpdatePaths.h"
-#include "UpdateSignature.h"
+#include "common/LocalFiles.h"
+#include "common/MwError.h"
+#include "common/UpdatePaths.h"
+#include "common/UpdateSignature.h"
+#include "ftp/BackgroundDigest.h"
 
 namespace {
 // A signature file is four short lines; anything longer is not one.

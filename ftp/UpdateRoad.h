@@ -11,7 +11,7 @@
 // runs, and passes them on to the handlers set before it was made otherwise. The caller stops a
 // transfer through OnProgress's abort flag (or Abort) and tells the road with cancel().
 
-#include "TFtpClient.h"
+#include "ftp/TFtpClient.h"
 
 #include <QPointer>
 #include <QStringList>

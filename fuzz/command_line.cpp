@@ -2,8 +2,8 @@
 // (the bytes between NULs), each quoted and joined by blanks, split back into exactly those
 // words.
 
-#include "FuzzSupport.h"
-#include "UPDutil.h"
+#include "common/UPDutil.h"
+#include "fuzz/FuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const QByteArray bytes = inputBytes(data, size);

@@ -3,8 +3,8 @@
 // holds only its own keys, no control character but the line ends, and UTF-8 only, and its
 // Exec value, read back as a desktop reads it, gives exactly the words.
 
-#include "DesktopEntry.h"
-#include "FuzzSupport.h"
+#include "common/DesktopEntry.h"
+#include "fuzz/FuzzSupport.h"
 
 #include <QStringDecoder>
 

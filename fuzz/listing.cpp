@@ -4,9 +4,9 @@
 // agree with its rule (a plain re-reading of it that copies the rest of the text for every piece,
 // fine for short texts) for any index, and every row must read back as the name it was made from.
 
-#include "FuzzSupport.h"
-#include "ListingParser.h"
-#include "UPDutil.h"
+#include "common/UPDutil.h"
+#include "ftp/ListingParser.h"
+#include "fuzz/FuzzSupport.h"
 
 #include <cstring>
 

@@ -2,8 +2,8 @@
 // one a line, a NUL, then the signature file's bytes; the update is a fixed small file.
 // Only a genuine signature can verify (the corpus holds one, with its key).
 
-#include "FuzzSupport.h"
-#include "UpdateSignature.h"
+#include "common/UpdateSignature.h"
+#include "fuzz/FuzzSupport.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,10 +1,10 @@
 // A site entry split into host and directory, and the endpoint the FTP client would connect
 // to. The input is the entry, optionally followed by a NUL and the port setting.
 
-#include "FtpEndpoint.h"
-#include "FuzzSupport.h"
-#include "ListingParser.h"
-#include "MwError.h"
+#include "common/MwError.h"
+#include "ftp/FtpEndpoint.h"
+#include "ftp/ListingParser.h"
+#include "fuzz/FuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const QStringList words = inputWords(inputBytes(data, size));

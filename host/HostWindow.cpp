@@ -1,6 +1,6 @@
-#include "HostWindow.h"
+#include "host/HostWindow.h"
 
-#include "UpdateLibrary.h"
+#include "host/UpdateLibrary.h"
 
 #include <QLabel>
 #include <QMenuBar>

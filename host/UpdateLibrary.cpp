@@ -1,4 +1,4 @@
-#include "UpdateLibrary.h"
+#include "host/UpdateLibrary.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

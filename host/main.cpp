@@ -3,9 +3,9 @@
 // that a finished update posts. The command line is read before any window system is
 // needed; --show-library loads the library, prints the file it came from and ends.
 
-#include "CommandLine.h"
-#include "HostWindow.h"
-#include "UpdateLibrary.h"
+#include "common/CommandLine.h"
+#include "host/HostWindow.h"
+#include "host/UpdateLibrary.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

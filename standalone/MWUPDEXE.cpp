@@ -2,10 +2,10 @@
 // event loop runs; the program ends, with exit code 0, when that dialog has ended. The
 // command line is read first, so that --help and --version work without a display.
 
-#include "CommandLine.h"
-#include "ErrorBox.h"
-#include "TerminationSignals.h"
-#include "UpdMainWin.h"
+#include "common/CommandLine.h"
+#include "common/ErrorBox.h"
+#include "standalone/TerminationSignals.h"
+#include "standalone/UpdMainWin.h"
 
 #include <QApplication>
 

@@ -1,6 +1,6 @@
-#include "TerminationSignals.h"
+#include "standalone/TerminationSignals.h"
 
-#include "UPDutil.h"
+#include "common/UPDutil.h"
 
 #include <QSocketNotifier>
 

@@ -1,13 +1,13 @@
-#include "UPDateDlg.h"
+#include "standalone/UPDateDlg.h"
 
-#include "ErrorBox.h"
-#include "FormKit.h"
-#include "ListingParser.h"
-#include "LocalFiles.h"
-#include "Settings.h"
-#include "UPDutil.h"
-#include "UpdatePaths.h"
-#include "WindowHelpers.h"
+#include "common/ErrorBox.h"
+#include "common/FormKit.h"
+#include "common/LocalFiles.h"
+#include "common/Settings.h"
+#include "common/UPDutil.h"
+#include "common/UpdatePaths.h"
+#include "common/WindowHelpers.h"
+#include "ftp/ListingParser.h"
 #include "wizard/UPDedDlg.h"
 
 #include <QComboBox>

@@ -4,12 +4,12 @@
 // its own FTP client: the listing, then the chosen update's road (the update, its
 // signature, the check), and starts a verified update.
 
-#include "ListingParser.h"
-#include "ProgressThrottle.h"
-#include "TFtpClient.h"
-#include "UpdateRoad.h"
+#include "ftp/ListingParser.h"
+#include "ftp/ProgressThrottle.h"
+#include "ftp/TFtpClient.h"
+#include "ftp/UpdateRoad.h"
 
-#include "FormKit.h"
+#include "common/FormKit.h"
 
 class QComboBox;
 class QFrame;

@@ -1,11 +1,11 @@
-#include "UPDdirDlg.h"
+#include "standalone/UPDdirDlg.h"
 
-#include "FormKit.h"
-#include "ListingParser.h"
-#include "LocalFiles.h"
-#include "TFtpClient.h"
-#include "UPDateDlg.h"
-#include "WindowHelpers.h"
+#include "common/FormKit.h"
+#include "common/LocalFiles.h"
+#include "common/WindowHelpers.h"
+#include "ftp/ListingParser.h"
+#include "ftp/TFtpClient.h"
+#include "standalone/UPDateDlg.h"
 
 #include <QFrame>
 #include <QHeaderView>

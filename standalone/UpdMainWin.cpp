@@ -1,8 +1,8 @@
-#include "UpdMainWin.h"
+#include "standalone/UpdMainWin.h"
 
-#include "FormKit.h"
-#include "UPDateDlg.h"
-#include "WindowHelpers.h"
+#include "common/FormKit.h"
+#include "common/WindowHelpers.h"
+#include "standalone/UPDateDlg.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

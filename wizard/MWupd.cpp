@@ -1,9 +1,9 @@
 // The library's one export: the host asks for an update, and the wizard runs over its main
 // window until the user finishes or cancels it.
 
-#include "ErrorBox.h"
-#include "UPDateDlg.h"
-#include "WindowHelpers.h"
+#include "common/ErrorBox.h"
+#include "common/WindowHelpers.h"
+#include "wizard/UPDateDlg.h"
 
 #include <QApplication>
 #include <QWidget>

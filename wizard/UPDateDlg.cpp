@@ -1,12 +1,12 @@
-#include "UPDateDlg.h"
+#include "wizard/UPDateDlg.h"
 
-#include "ErrorBox.h"
-#include "ListingParser.h"
-#include "Settings.h"
-#include "UPDFtpDlg.h"
-#include "UPDutil.h"
-#include "UpdatePaths.h"
-#include "WindowHelpers.h"
+#include "common/ErrorBox.h"
+#include "common/Settings.h"
+#include "common/UPDutil.h"
+#include "common/UpdatePaths.h"
+#include "common/WindowHelpers.h"
+#include "ftp/ListingParser.h"
+#include "ftp/UPDFtpDlg.h"
 #include "wizard/UPDedDlg.h"
 
 #include <QCloseEvent>

@@ -3,7 +3,7 @@
 // The library's update wizard: three pages that lead from the choice of an FTP site through
 // the choice of one update to the start of the downloaded setup program.
 
-#include "FormKit.h"
+#include "common/FormKit.h"
 #include <QString>
 #include <QStringList>
 

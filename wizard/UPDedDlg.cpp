@@ -1,6 +1,6 @@
 #include "wizard/UPDedDlg.h"
 
-#include "WindowHelpers.h"
+#include "common/WindowHelpers.h"
 
 #include <QComboBox>
 #include <QPlainTextEdit>

@@ -1,5 +1,5 @@
-#include "CapturedRunBox.h"
-#include "UPDutil.h"
+#include "common/CapturedRunBox.h"
+#include "common/UPDutil.h"
 
 #include <QAbstractButton>
 #include <QApplication>

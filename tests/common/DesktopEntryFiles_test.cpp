@@ -1,9 +1,9 @@
-#include "DesktopEntry.h"
-#include "MwError.h"
-#include "ScopedEnv.h"
-#include "Shortcut.h"
-#include "UPDutil.h"
-#include "XdgRegistry.h"
+#include "common/DesktopEntry.h"
+#include "common/MwError.h"
+#include "common/Shortcut.h"
+#include "common/UPDutil.h"
+#include "common/XdgRegistry.h"
+#include "tests/support/ScopedEnv.h"
 
 #include <QDir>
 #include <QFile>

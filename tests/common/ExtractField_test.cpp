@@ -1,4 +1,4 @@
-#include "UPDutil.h"
+#include "common/UPDutil.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "FormKit.h"
-#include "QtPrinters.h"
+#include "common/FormKit.h"
+#include "tests/support/QtPrinters.h"
 
 #include <QFontMetrics>
 #include <QLabel>

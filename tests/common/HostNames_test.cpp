@@ -1,4 +1,4 @@
-#include "HostNames.h"
+#include "common/HostNames.h"
 
 #include <QFileInfo>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "PasteTrimmed.h"
+#include "common/PasteTrimmed.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -1,6 +1,6 @@
-#include "MwError.h"
-#include "PathUtil.h"
-#include "ScopedEnv.h"
+#include "common/MwError.h"
+#include "common/PathUtil.h"
+#include "tests/support/ScopedEnv.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,7 +1,7 @@
-#include "BeepRecorder.h"
-#include "ScopedEnv.h"
-#include "UPDutil.h"
-#include "WindowHelpers.h"
+#include "common/UPDutil.h"
+#include "common/WindowHelpers.h"
+#include "tests/support/BeepRecorder.h"
+#include "tests/support/ScopedEnv.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,5 +1,5 @@
-#include "ScopedEnv.h"
-#include "Settings.h"
+#include "common/Settings.h"
+#include "tests/support/ScopedEnv.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "ScopedEnv.h"
-#include "SigningKey.h"
-#include "UpdateSignature.h"
+#include "common/UpdateSignature.h"
+#include "tests/support/ScopedEnv.h"
+#include "tests/support/SigningKey.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,4 +1,4 @@
-#include "TreeUtil.h"
+#include "common/TreeUtil.h"
 
 #include <QDir>
 #include <QFile>

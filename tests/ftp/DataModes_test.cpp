@@ -1,10 +1,10 @@
 // Passive and active data connections: the passive reply parser, the way the client chooses
 // a mode against scripted servers, and transfers in each mode against pyftpdlib and vsftpd.
-#include "FtpPassiveReply.h"
-#include "FtpRecorder.h"
-#include "FtpSite.h"
-#include "ScriptedFtpServer.h"
-#include "VsftpdSite.h"
+#include "ftp/FtpPassiveReply.h"
+#include "tests/ftp/FtpRecorder.h"
+#include "tests/support/FtpSite.h"
+#include "tests/support/ScriptedFtpServer.h"
+#include "tests/support/VsftpdSite.h"
 
 #include <QRandomGenerator>
 #include <QTcpServer>

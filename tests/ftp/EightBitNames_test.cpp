@@ -1,11 +1,11 @@
 // A name from a server listing travels byte for byte: into the row, into the RETR command
 // and into the local file's name.
 
-#include "FtpRecorder.h"
-#include "ListingParser.h"
-#include "ScriptedFtpServer.h"
-#include "TFtpClient.h"
-#include "Text8.h"
+#include "common/Text8.h"
+#include "ftp/ListingParser.h"
+#include "ftp/TFtpClient.h"
+#include "tests/ftp/FtpRecorder.h"
+#include "tests/support/ScriptedFtpServer.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "FtpReplyAssembler.h"
+#include "ftp/FtpReplyAssembler.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "ListingParser.h"
-#include "MwError.h"
-#include "Text8.h"
-#include "UpdatePaths.h"
+#include "common/MwError.h"
+#include "common/Text8.h"
+#include "common/UpdatePaths.h"
+#include "ftp/ListingParser.h"
 
-#include "QtPrinters.h"
+#include "tests/support/QtPrinters.h"
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,4 +1,4 @@
-#include "ProgressThrottle.h"
+#include "ftp/ProgressThrottle.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // The FTP client against a scripted server, for faults real servers do not produce on demand.
-#include "FtpCommands.h"
-#include "FtpEndpoint.h"
-#include "FtpRecorder.h"
-#include "ListingParser.h"
-#include "MwError.h"
-#include "ScriptedFtpServer.h"
+#include "common/MwError.h"
+#include "ftp/FtpCommands.h"
+#include "ftp/FtpEndpoint.h"
+#include "ftp/ListingParser.h"
+#include "tests/ftp/FtpRecorder.h"
+#include "tests/support/ScriptedFtpServer.h"
 
 #include <QTemporaryDir>
 #include <functional>

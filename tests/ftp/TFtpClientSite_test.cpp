@@ -1,7 +1,7 @@
 // The FTP client against a real server (pyftpdlib on a loopback port).
-#include "FtpRecorder.h"
-#include "FtpSite.h"
-#include "MwError.h"
+#include "common/MwError.h"
+#include "tests/ftp/FtpRecorder.h"
+#include "tests/support/FtpSite.h"
 
 #include <QRandomGenerator>
 #include <QTemporaryDir>

@@ -1,15 +1,15 @@
 // One update's road without any dialog: against a real site for the signature's verdicts,
 // and against the scripted server for transfers that end early, reset or are cancelled.
-#include "FtpRecorder.h"
-#include "FtpSite.h"
-#include "LocalFiles.h"
-#include "MwError.h"
-#include "ScopedEnv.h"
-#include "ScriptedFtpServer.h"
-#include "SigningKey.h"
-#include "UpdatePaths.h"
-#include "UpdateRoad.h"
-#include "UpdateSignature.h"
+#include "common/LocalFiles.h"
+#include "common/MwError.h"
+#include "common/UpdatePaths.h"
+#include "common/UpdateSignature.h"
+#include "ftp/UpdateRoad.h"
+#include "tests/ftp/FtpRecorder.h"
+#include "tests/support/FtpSite.h"
+#include "tests/support/ScopedEnv.h"
+#include "tests/support/ScriptedFtpServer.h"
+#include "tests/support/SigningKey.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
 // The programs' command lines, read before any window system is needed: help and version on
 // standard output with exit code 0, a wrong command line on standard error with exit code 2.
 
-#include "ProgramRun.h"
-#include "QtPrinters.h"
+#include "tests/programs/ProgramRun.h"
+#include "tests/support/QtPrinters.h"
 
 #include <QFileInfo>
 #include <gtest/gtest.h>

@@ -3,8 +3,8 @@
 // desktop files accepted by the validators. The package is named by MW_PACKAGE_FILE
 // (scripts/test.sh makes one from a Release build); without it the tests skip.
 
-#include "ProgramRun.h"
-#include "QtPrinters.h"
+#include "tests/programs/ProgramRun.h"
+#include "tests/support/QtPrinters.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -1,4 +1,4 @@
-#include "ProgramRun.h"
+#include "tests/programs/ProgramRun.h"
 
 #include <QProcess>
 #include <QTemporaryDir>

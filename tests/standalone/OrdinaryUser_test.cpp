@@ -2,15 +2,15 @@
 // so updates go to the user's data directory; a working directory that cannot be written
 // moves the listing file there too.
 
-#include "ProgramTestSupport.h"
+#include "tests/standalone/ProgramTestSupport.h"
 
-#include "HostNames.h"
-#include "ListingParser.h"
-#include "LocalFiles.h"
-#include "OrdinaryUser.h"
-#include "UPDateDlg.h"
-#include "UPDdirDlg.h"
-#include "UpdatePaths.h"
+#include "common/HostNames.h"
+#include "common/LocalFiles.h"
+#include "common/UpdatePaths.h"
+#include "ftp/ListingParser.h"
+#include "standalone/UPDateDlg.h"
+#include "standalone/UPDdirDlg.h"
+#include "tests/support/OrdinaryUser.h"
 
 #include <QDir>
 #include <QFile>

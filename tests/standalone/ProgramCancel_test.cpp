@@ -2,16 +2,16 @@
 // the request then ends depends on the server's reply. A scripted server gives each reply
 // on demand.
 
-#include "ProgramTestSupport.h"
+#include "tests/standalone/ProgramTestSupport.h"
 
-#include "ListingParser.h"
-#include "LocalFiles.h"
-#include "ScriptedFtpServer.h"
-#include "UPDateDlg.h"
-#include "UPDdirDlg.h"
-#include "UpdatePaths.h"
-#include "UpdateSignature.h"
-#include "WindowHelpers.h"
+#include "common/LocalFiles.h"
+#include "common/UpdatePaths.h"
+#include "common/UpdateSignature.h"
+#include "common/WindowHelpers.h"
+#include "ftp/ListingParser.h"
+#include "standalone/UPDateDlg.h"
+#include "standalone/UPDdirDlg.h"
+#include "tests/support/ScriptedFtpServer.h"
 
 #include <QComboBox>
 #include <QFile>

@@ -1,17 +1,17 @@
 // The program's dialog against a real FTP site: the listing, the choice, the download with
 // its progress, the signature check and the start; and every way it ends without a start.
 
-#include "ProgramTestSupport.h"
-#include "ScopedEnv.h"
-#include "UserSettingsFile.h"
+#include "tests/standalone/ProgramTestSupport.h"
+#include "tests/support/ScopedEnv.h"
+#include "tests/support/UserSettingsFile.h"
 
-#include "ListingParser.h"
-#include "LocalFiles.h"
-#include "UPDateDlg.h"
-#include "UPDdirDlg.h"
-#include "UpdatePaths.h"
-#include "UpdateSignature.h"
-#include "WindowHelpers.h"
+#include "common/LocalFiles.h"
+#include "common/UpdatePaths.h"
+#include "common/UpdateSignature.h"
+#include "common/WindowHelpers.h"
+#include "ftp/ListingParser.h"
+#include "standalone/UPDateDlg.h"
+#include "standalone/UPDdirDlg.h"
 #include "wizard/UPDedDlg.h"
 
 #include <QComboBox>

@@ -1,7 +1,7 @@
 // The dialog's component events on their own: the trace line marks and the progress line
 // and bar.
 
-#include "UPDateDlg.h"
+#include "standalone/UPDateDlg.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>

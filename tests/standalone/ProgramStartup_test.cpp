@@ -1,10 +1,10 @@
 // Start-up and end of the program: the hidden main form opens the dialog once, and the
 // program ends when the dialog ends.
 
-#include "ProgramTestSupport.h"
+#include "tests/standalone/ProgramTestSupport.h"
 
-#include "UPDateDlg.h"
-#include "UpdMainWin.h"
+#include "standalone/UPDateDlg.h"
+#include "standalone/UpdMainWin.h"
 
 #include <QFile>
 #include <QProcess>

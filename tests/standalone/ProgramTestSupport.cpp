@@ -1,8 +1,8 @@
-#include "ProgramTestSupport.h"
+#include "tests/standalone/ProgramTestSupport.h"
 
-#include "HostNames.h"
-#include "UPDateDlg.h"
-#include "UpdatePaths.h"
+#include "common/HostNames.h"
+#include "common/UpdatePaths.h"
+#include "standalone/UPDateDlg.h"
 
 #include <QApplication>
 #include <QDir>

@@ -3,9 +3,9 @@
 // What the program's tests share: a fixture with a signed update site, and helpers for the
 // program's dialog. Dialogs are driven with ModalDriver.
 
-#include "BeepRecorder.h"
-#include "ModalDriver.h"
-#include "SignedSite.h"
+#include "tests/support/BeepRecorder.h"
+#include "tests/support/ModalDriver.h"
+#include "tests/support/SignedSite.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,12 +1,12 @@
 // The update selection step: the listing file's updates as rows in file order, nothing
 // selected, Ok only while a row is selected, and what each way of leaving gives back.
 
-#include "ProgramTestSupport.h"
+#include "tests/standalone/ProgramTestSupport.h"
 
-#include "ListingParser.h"
-#include "LocalFiles.h"
-#include "UPDateDlg.h"
-#include "UPDdirDlg.h"
+#include "common/LocalFiles.h"
+#include "ftp/ListingParser.h"
+#include "standalone/UPDateDlg.h"
+#include "standalone/UPDdirDlg.h"
 
 #include <QFile>
 #include <QListWidget>

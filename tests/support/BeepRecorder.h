@@ -2,7 +2,7 @@
 
 // Records every beep sounded through PlayBeep while it lives.
 
-#include "WindowHelpers.h"
+#include "common/WindowHelpers.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "FtpSite.h"
+#include "tests/support/FtpSite.h"
 
 #include <QDir>
 #include <QFile>

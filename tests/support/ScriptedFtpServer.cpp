@@ -1,4 +1,4 @@
-#include "ScriptedFtpServer.h"
+#include "tests/support/ScriptedFtpServer.h"
 
 #include <QTimer>
 

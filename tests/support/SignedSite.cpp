@@ -1,7 +1,7 @@
-#include "SignedSite.h"
+#include "tests/support/SignedSite.h"
 
-#include "LocalFiles.h"
-#include "UpdatePaths.h"
+#include "common/LocalFiles.h"
+#include "common/UpdatePaths.h"
 
 #include <QDir>
 #include <QFile>

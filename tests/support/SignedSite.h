@@ -5,8 +5,8 @@
 // the code under test while the object lives. Updates land in the real updates directory, so
 // each test names its own files and the site removes them from there when it ends.
 
-#include "FtpSite.h"
-#include "SigningKey.h"
+#include "tests/support/FtpSite.h"
+#include "tests/support/SigningKey.h"
 
 #include <QStringList>
 

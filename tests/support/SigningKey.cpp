@@ -1,4 +1,4 @@
-#include "SigningKey.h"
+#include "tests/support/SigningKey.h"
 
 #include <QFile>
 #include <QProcess>

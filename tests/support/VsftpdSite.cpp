@@ -1,4 +1,4 @@
-#include "VsftpdSite.h"
+#include "tests/support/VsftpdSite.h"
 
 #include <QDeadlineTimer>
 #include <QDir>

@@ -1,13 +1,13 @@
-#include "BeepRecorder.h"
-#include "ListingParser.h"
-#include "LocalFiles.h"
-#include "ModalDriver.h"
-#include "MwError.h"
-#include "ScriptedFtpServer.h"
-#include "SignedSite.h"
-#include "UPDFtpDlg.h"
-#include "UpdatePaths.h"
-#include "WindowHelpers.h"
+#include "common/LocalFiles.h"
+#include "common/MwError.h"
+#include "common/UpdatePaths.h"
+#include "common/WindowHelpers.h"
+#include "ftp/ListingParser.h"
+#include "ftp/UPDFtpDlg.h"
+#include "tests/support/BeepRecorder.h"
+#include "tests/support/ModalDriver.h"
+#include "tests/support/ScriptedFtpServer.h"
+#include "tests/support/SignedSite.h"
 
 #include <QDir>
 #include <QFile>

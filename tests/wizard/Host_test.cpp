@@ -1,11 +1,11 @@
 // The library as the host uses it: loaded with dlopen, called through its export from the
 // host's main window, with the quit request ending the host's event loop.
 
-#include "HostWindow.h"
-#include "LocalFiles.h"
-#include "ModalDriver.h"
-#include "SignedSite.h"
-#include "UpdateLibrary.h"
+#include "common/LocalFiles.h"
+#include "host/HostWindow.h"
+#include "host/UpdateLibrary.h"
+#include "tests/support/ModalDriver.h"
+#include "tests/support/SignedSite.h"
 
 #include <QComboBox>
 #include <QEventLoop>

@@ -2,14 +2,14 @@
 // cannot be written, so updates go to the user's data directory; a working directory that
 // cannot be written moves the listing file there too.
 
-#include "HostNames.h"
-#include "ListingParser.h"
-#include "LocalFiles.h"
-#include "ModalDriver.h"
-#include "OrdinaryUser.h"
-#include "SignedSite.h"
-#include "UPDFtpDlg.h"
-#include "UpdatePaths.h"
+#include "common/HostNames.h"
+#include "common/LocalFiles.h"
+#include "common/UpdatePaths.h"
+#include "ftp/ListingParser.h"
+#include "ftp/UPDFtpDlg.h"
+#include "tests/support/ModalDriver.h"
+#include "tests/support/OrdinaryUser.h"
+#include "tests/support/SignedSite.h"
 
 #include <QDir>
 #include <QFileInfo>

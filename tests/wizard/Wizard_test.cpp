@@ -1,10 +1,10 @@
-#include "ListingParser.h"
-#include "LocalFiles.h"
-#include "ModalDriver.h"
-#include "SignedSite.h"
-#include "UPDateDlg.h"
-#include "UserSettingsFile.h"
-#include "WindowHelpers.h"
+#include "common/LocalFiles.h"
+#include "common/WindowHelpers.h"
+#include "ftp/ListingParser.h"
+#include "tests/support/ModalDriver.h"
+#include "tests/support/SignedSite.h"
+#include "tests/support/UserSettingsFile.h"
+#include "wizard/UPDateDlg.h"
 #include "wizard/UPDedDlg.h"
 
 #include <QComboBox>

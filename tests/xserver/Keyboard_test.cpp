@@ -2,10 +2,10 @@
 // button answers them; the default button takes Enter only from controls that are not
 // push buttons.
 
-#include "FtpSite.h"
-#include "ModalDriver.h"
-#include "ScopedEnv.h"
-#include "XServer.h"
+#include "tests/support/FtpSite.h"
+#include "tests/support/ModalDriver.h"
+#include "tests/support/ScopedEnv.h"
+#include "tests/xserver/XServer.h"
 
 #include "standalone/UPDateDlg.h"
 #include "standalone/UPDdirDlg.h"

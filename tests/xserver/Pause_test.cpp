@@ -1,12 +1,12 @@
 // A double-click across a blocking pause on a real X server: the second click waits in the
 // X server's queue while the dialog sleeps, and must not act on what the button has become.
 
-#include "LocalFiles.h"
-#include "ModalDriver.h"
-#include "SignedSite.h"
-#include "XServer.h"
+#include "common/LocalFiles.h"
+#include "tests/support/ModalDriver.h"
+#include "tests/support/SignedSite.h"
+#include "tests/xserver/XServer.h"
 
-#include "UPDutil.h"
+#include "common/UPDutil.h"
 #include "standalone/UPDateDlg.h"
 #include "wizard/UPDateDlg.h"
 

@@ -1,9 +1,9 @@
 // Both session logs keep their last line in sight on a real X server, also when a line
 // wider than the log adds a horizontal scroll bar.
 
-#include "XServer.h"
+#include "tests/xserver/XServer.h"
 
-#include "UPDFtpDlg.h"
+#include "ftp/UPDFtpDlg.h"
 #include "standalone/UPDateDlg.h"
 #include "wizard/UPDateDlg.h"
 

@@ -1,10 +1,10 @@
 // Window titles as the X server holds them: exactly each form's caption, with nothing
 // appended by the platform.
 
-#include "FtpSite.h"
-#include "XServer.h"
+#include "tests/support/FtpSite.h"
+#include "tests/xserver/XServer.h"
 
-#include "UPDFtpDlg.h"
+#include "ftp/UPDFtpDlg.h"
 #include "standalone/UPDateDlg.h"
 #include "standalone/UPDdirDlg.h"
 #include "wizard/UPDateDlg.h"

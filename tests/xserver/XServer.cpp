@@ -1,4 +1,4 @@
-#include "XServer.h"
+#include "tests/xserver/XServer.h"
 
 #include <QDeadlineTimer>
 #include <QGuiApplication>
