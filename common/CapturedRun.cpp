@@ -71,7 +71,7 @@ ProcessHandle spawnWithOutputTo(const QStringList &words, int writeFd) {
     ::posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     ::posix_spawn_file_actions_adddup2(&actions, writeFd, STDOUT_FILENO);
     ::posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    ProcessHandle process = SpawnProcess(words, &actions);
+    ProcessHandle process = spawnProcess(words, &actions);
     ::posix_spawn_file_actions_destroy(&actions);
     return process;
 }

@@ -5,10 +5,10 @@
 
 void RunCaptured(const QString &commandLine, QStringList &lines, int waitLimitMs) {
     if (const std::optional<QString> warning = captureOutput(commandLine, lines, waitLimitMs))
-        ShowRunWarning(*warning);
+        showRunWarning(*warning);
 }
 
-void ShowRunWarning(const QString &text) {
+void showRunWarning(const QString &text) {
     QMessageBox box(QMessageBox::Warning, QStringLiteral("0"), text, QMessageBox::Ok,
                     QApplication::activeWindow());
     box.setTextFormat(Qt::PlainText);

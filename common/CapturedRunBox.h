@@ -9,10 +9,10 @@
 #include <QStringList>
 
 // Runs the program as captureOutput does; a run that cannot go ahead shows its warning with
-// ShowRunWarning before it returns.
+// showRunWarning before it returns.
 void RunCaptured(const QString &commandLine, QStringList &lines,
                  int waitLimitMs = kRunCapturedWaitLimitMs);
 
 // The one place the runner's warnings are shown: a warning box with the caption "0" over the
 // application's active window.
-void ShowRunWarning(const QString &text);
+void showRunWarning(const QString &text);

@@ -66,6 +66,7 @@ void blockingPause(unsigned long ms);
 // A modal dialog whose Esc key presses its cancel button (does nothing when it has none)
 // and whose close box ends it at once with mrCancel, without the cancel button's steps.
 class ModalForm : public QDialog {
+    Q_OBJECT
 public:
     explicit ModalForm(QWidget *owner, Qt::WindowFlags flags = dialogBorderFlags());
 

@@ -140,7 +140,7 @@ bool ProcessHandle::waitFor(int timeoutMs) {
     return true;
 }
 
-ProcessHandle SpawnProcess(const QStringList &words, const posix_spawn_file_actions_t *actions) {
+ProcessHandle spawnProcess(const QStringList &words, const posix_spawn_file_actions_t *actions) {
     if (words.isEmpty() || words.first().isEmpty()) {
         errno = ENOENT;
         return {};

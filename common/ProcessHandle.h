@@ -41,5 +41,5 @@ private:
 // Starts the program named by words[0] (searched on PATH) with the other words as its
 // arguments, without a shell. The file actions, when given, set up the child's standard
 // streams. A start that fails sets errno and returns an invalid handle.
-ProcessHandle SpawnProcess(const QStringList &words,
+ProcessHandle spawnProcess(const QStringList &words,
                            const posix_spawn_file_actions_t *actions = nullptr);

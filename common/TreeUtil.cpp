@@ -153,7 +153,7 @@ qint32 attributesAt(int dirFd, const char *name) {
 
 } // namespace
 
-bool MatchesFileMask(const QString &name, const QString &pattern) {
+bool matchesFileMask(const QString &name, const QString &pattern) {
     return matchTranslated(translateMask(pattern), name);
 }
 
@@ -192,7 +192,7 @@ qint32 FindFiles(QStringList *lines, const QString &mask, qint32 attributes) {
         std::sort(names.begin(), names.end());
         for (const QByteArray &name : names) {
             if ((attributesAt(fd, name.constData()) & excluded) == 0 &&
-                MatchesFileMask(fromBytes8(name), pattern))
+                matchesFileMask(fromBytes8(name), pattern))
                 found.append(folder + fromBytes8(name));
         }
         ::close(fd);

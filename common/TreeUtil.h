@@ -34,4 +34,4 @@ qint32 FindFiles(QStringList *lines, const QString &mask, qint32 attributes);
 // is any run of characters, '?' one character (or none before a '.' or at the end), "*."
 // matches names without an extension, a pattern ending in ".*" also matches the name
 // without a dot, and "*.*" every name. Case counts, as it does in Linux names.
-bool MatchesFileMask(const QString &name, const QString &pattern);
+bool matchesFileMask(const QString &name, const QString &pattern);

@@ -93,7 +93,7 @@ ProcessHandle RunProgram(const QString &commandLine, quint16 /*show*/) {
         errno = EINVAL;
         return {};
     }
-    return SpawnProcess(*words);
+    return spawnProcess(*words);
 }
 
 quint32 RunProgramAndWait(const QString &commandLine, quint16 show) {
@@ -108,7 +108,7 @@ quint32 RunProgramAndWait(const QString &commandLine, quint16 show) {
 }
 
 ProcessHandle OpenInExplorer(const QString &path) {
-    return SpawnProcess({QStringLiteral("xdg-open"), path});
+    return spawnProcess({QStringLiteral("xdg-open"), path});
 }
 
 void PostQuitRequest() {

@@ -211,22 +211,22 @@ void TUPDateMwDlg::clearLog() {
     logLines_ = 0;
 }
 
-void TUPDateMwDlg::FTPDisplay(QString &Msg) {
+void TUPDateMwDlg::FTPDisplay(QString &msg) {
     if (Cancelled)
         return;
     // The component's own status lines begin with '!'; the log marks them like replies.
-    if (!Msg.isEmpty() && Msg[0] == u'!')
-        Msg[0] = u'<';
-    appendToLog(Msg);
+    if (!msg.isEmpty() && msg[0] == u'!')
+        msg[0] = u'<';
+    appendToLog(msg);
 }
 
-void TUPDateMwDlg::FTPProgress(qint64 Count, bool &Abort) {
+void TUPDateMwDlg::FTPProgress(qint64 count, bool &abort) {
     if (Cancelled)
-        Abort = true;
-    if (Abort || ExpectedSize <= 0)
+        abort = true;
+    if (abort || ExpectedSize <= 0)
         return;
-    if (throttle_.offer(Count))
-        showCount(Count);
+    if (throttle_.offer(count))
+        showCount(count);
 }
 
 void TUPDateMwDlg::showCount(qint64 count) {
@@ -386,7 +386,7 @@ void TUPDateMwDlg::OkBtnClick() {
         }
         listingPath_ = *listing;
         logLine(QStringLiteral("Connecting..."));
-        const SiteEntryParts site = splitSiteEntry(SelectedSite(FtpSite));
+        const SiteEntryParts site = splitSiteEntry(selectedSite(FtpSite));
         FTP->HostName = site.host;
         FTP->HostDirName = site.directory;
         FTP->UserName = QStringLiteral("anonymous");
@@ -414,7 +414,7 @@ void TUPDateMwDlg::CancelBtnClick() {
 }
 
 void TUPDateMwDlg::EditBtnClick() {
-    runGuarded(this, [this] { EditSiteList(this, FtpSite, SiteSelectionAfterEdit::None); });
+    runGuarded(this, [this] { editSiteList(this, FtpSite, SiteSelectionAfterEdit::None); });
 }
 
 } // namespace standalone

@@ -48,8 +48,8 @@ public:
     double ExpectedSize = 0.0;
 
     // Component events.
-    void FTPDisplay(QString &Msg);
-    void FTPProgress(qint64 Count, bool &Abort);
+    void FTPDisplay(QString &msg);
+    void FTPProgress(qint64 count, bool &abort);
     void FTPRequestDone(TFtpRequest RqType, quint16 Error);
     void FTPSessionConnected(quint16 Error);
     void FTPSessionClosed(quint16 Error);

@@ -93,7 +93,7 @@ void TUPDdirectoryDlg::ListBox1Click() {
     OkBtn->setEnabled(!ListBox1->selectedItems().isEmpty());
 }
 
-QString TUPDdirectoryDlg::SelectedRow() const {
+QString TUPDdirectoryDlg::selectedRow() const {
     const QList<QListWidgetItem *> selected = ListBox1->selectedItems();
     return selected.isEmpty() ? QString() : selected.first()->text();
 }
@@ -112,7 +112,7 @@ QString TUPDateMwDlg::ChooseUpdate() {
     dialog.ListBox1->setCurrentRow(-1);
     dialog.ListBox1->clearSelection();
     if (dialog.exec() == mrOk)
-        result = dialog.SelectedRow();
+        result = dialog.selectedRow();
     Panel1->setFocus();
     return result;
 }

@@ -29,7 +29,7 @@ public:
     // Ok is enabled exactly while a row is selected.
     void ListBox1Click();
     // The selected row's text, empty when none is selected.
-    QString SelectedRow() const;
+    QString selectedRow() const;
 };
 
 } // namespace standalone

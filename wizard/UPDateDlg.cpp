@@ -262,7 +262,7 @@ void TUPDateMwDlg::fetchListing() {
         showSettingsProblems();
         return;
     }
-    const QString site = SelectedSite(FtpSite);
+    const QString site = selectedSite(FtpSite);
     // Emptied before the fetch, so that a request that cannot even start leaves it empty.
     ListBox1->clear();
     QStringList rows;
@@ -292,7 +292,7 @@ void TUPDateMwDlg::fetchUpdate() {
         showErrorBox(this, refusedNameMessage(SelectedFileName));
         return;
     }
-    if (!FetchFile(this, SelectedSite(FtpSite), SelectedFileName, row.size, *localPath))
+    if (!FetchFile(this, selectedSite(FtpSite), SelectedFileName, row.size, *localPath))
         return;
     handlePendingEventsButInput();
     blockingPause(300);
@@ -346,7 +346,7 @@ void TUPDateMwDlg::ListBox1Click() {
 }
 
 void TUPDateMwDlg::EditBtnClick() {
-    EditSiteList(this, FtpSite, SiteSelectionAfterEdit::FirstEntry);
+    editSiteList(this, FtpSite, SiteSelectionAfterEdit::FirstEntry);
 }
 
 bool TUPDateMwDlg::eventFilter(QObject *watched, QEvent *event) {

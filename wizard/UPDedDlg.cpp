@@ -31,7 +31,7 @@ TUPDeditDlg::TUPDeditDlg(QWidget *owner)
     Memo1->setFocus();
 }
 
-void EditSiteList(QWidget *owner, QComboBox *ftpSite, SiteSelectionAfterEdit selection) {
+void editSiteList(QWidget *owner, QComboBox *ftpSite, SiteSelectionAfterEdit selection) {
     TUPDeditDlg editor(owner);
     CenterForm(&editor, owner);
     editor.move(editor.frameGeometry().left(), editor.frameGeometry().top() - 8);
@@ -55,6 +55,6 @@ void EditSiteList(QWidget *owner, QComboBox *ftpSite, SiteSelectionAfterEdit sel
     ftpSite->setCurrentIndex(selectFirst ? 0 : -1);
 }
 
-QString SelectedSite(const QComboBox *ftpSite) {
+QString selectedSite(const QComboBox *ftpSite) {
     return ftpSite->currentIndex() >= 0 ? ftpSite->itemText(ftpSite->currentIndex()) : QString();
 }

@@ -25,7 +25,7 @@ enum class SiteSelectionAfterEdit { FirstEntry, None };
 
 // The "..." button's handler: opens the editor over `owner` (centred, 8 pixels up) with the
 // entries of `ftpSite`, and on Ok replaces them by the edited lines.
-void EditSiteList(QWidget *owner, QComboBox *ftpSite, SiteSelectionAfterEdit selection);
+void editSiteList(QWidget *owner, QComboBox *ftpSite, SiteSelectionAfterEdit selection);
 
 // The text of the selected entry, empty when none is selected.
-QString SelectedSite(const QComboBox *ftpSite);
+QString selectedSite(const QComboBox *ftpSite);

@@ -3,7 +3,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QTemporaryDir>
@@ -88,14 +88,17 @@ TEST(CapturedRunTest, ReadsWhileWaitingAndProcessesEvents) {
 
 TEST(CapturedRunTest, WaitLimitLeavesTheProgramRunning) {
     QTemporaryDir dir;
+    const QString go = dir.filePath("go");
     const QString marker = dir.filePath("marker");
     QStringList lines;
-    QElapsedTimer clock;
-    clock.start();
-    RunCaptured(shellCommand("echo start; sleep 1; echo late; touch " + QuoteWord(marker)), lines,
-                300);
-    EXPECT_LT(clock.elapsed(), 900);
+    // The program cannot end before the test creates "go": the run returning with only the
+    // first line shows it stopped waiting at its limit while the program went on.
+    RunCaptured(shellCommand("echo start; while [ ! -e " + QuoteWord(go) +
+                             " ]; do sleep 0.02; done; echo late; touch " + QuoteWord(marker)),
+                lines, 300);
     EXPECT_EQ(lines, withTrailer({"start"}));
+    EXPECT_FALSE(QFileInfo::exists(marker));
+    QFile(go).open(QIODevice::WriteOnly);
     // Still writing after the run: neither blocked nor killed by a broken pipe.
     EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(marker); }, 5000));
 }

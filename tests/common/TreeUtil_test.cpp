@@ -21,7 +21,7 @@ struct MaskCase {
 class FileMaskTest : public ::testing::TestWithParam<MaskCase> {};
 
 TEST_P(FileMaskTest, MatchesAsTheFileSearchDoes) {
-    EXPECT_EQ(MatchesFileMask(QString::fromLatin1(GetParam().name),
+    EXPECT_EQ(matchesFileMask(QString::fromLatin1(GetParam().name),
                               QString::fromLatin1(GetParam().pattern)),
               GetParam().matches)
         << GetParam().pattern << " / " << GetParam().name;
@@ -106,7 +106,7 @@ TEST(FileMaskReferenceTest, SameResultsAsTheBacktrackingRules) {
     for (const QString &pattern : reference::allTexts(QStringLiteral("a.*?"), 5)) {
         const QString translated = reference::translate(pattern);
         for (const QString &name : names)
-            ASSERT_EQ(MatchesFileMask(name, pattern), reference::match(translated, 0, name, 0))
+            ASSERT_EQ(matchesFileMask(name, pattern), reference::match(translated, 0, name, 0))
                 << pattern.toStdString() << " / " << name.toStdString();
     }
 }
@@ -115,10 +115,10 @@ TEST(FileMaskReferenceTest, SameResultsAsTheBacktrackingRules) {
 // of placing the stars (hours); the real one walks the pattern once.
 TEST(FileMaskReferenceTest, ManyStarsStayLinearInThePattern) {
     const QString name(100, u'a');
-    EXPECT_FALSE(MatchesFileMask(name, QStringLiteral("*a*a*a*a*a*a*a*a*a*a*ab")));
-    EXPECT_TRUE(MatchesFileMask(name, QStringLiteral("*a*a*a*a*a*a*a*a*a*a*a")));
+    EXPECT_FALSE(matchesFileMask(name, QStringLiteral("*a*a*a*a*a*a*a*a*a*a*ab")));
+    EXPECT_TRUE(matchesFileMask(name, QStringLiteral("*a*a*a*a*a*a*a*a*a*a*a")));
     EXPECT_FALSE(
-        MatchesFileMask(name + QStringLiteral(".x"), QStringLiteral("*a*a*a*a*a*a*a*a*a*.y")));
+        matchesFileMask(name + QStringLiteral(".x"), QStringLiteral("*a*a*a*a*a*a*a*a*a*.y")));
 }
 
 class TreeTest : public ::testing::Test {

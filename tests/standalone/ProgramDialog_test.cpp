@@ -85,7 +85,7 @@ TEST_F(ProgramTest, DownloadsVerifiesAndStartsTheChosenUpdate) {
     site.site().addFile(QStringLiteral("pub/marblewing/readme.txt"), "not an update\n");
 
     TUPDateMwDlg dialog(nullptr);
-    EXPECT_EQ(SelectedSite(dialog.FtpSite), site.entry());
+    EXPECT_EQ(selectedSite(dialog.FtpSite), site.entry());
     struct Shown {
         qint64 count;
         QString line;
@@ -364,7 +364,7 @@ INSTANTIATE_TEST_SUITE_P(ReadyExits, ReadyExitTest, ::testing::ValuesIn(kReadyEx
 // component refuses to start and the standard error box says why.
 TEST_F(ProgramTest, SiteEditLeavesNothingSelected) {
     TUPDateMwDlg dialog(nullptr);
-    const QString entry = SelectedSite(dialog.FtpSite);
+    const QString entry = selectedSite(dialog.FtpSite);
     QString errorText;
     ModalDriver driver({dialogShown(dialog, [&] { press(dialog.EditBtn); }),
                         when(
@@ -375,7 +375,7 @@ TEST_F(ProgramTest, SiteEditLeavesNothingSelected) {
                                         EXPECT_EQ(dialog.FtpSite->count(), 1);
                                         EXPECT_EQ(dialog.FtpSite->itemText(0), entry);
                                         EXPECT_EQ(dialog.FtpSite->currentIndex(), -1);
-                                        EXPECT_EQ(SelectedSite(dialog.FtpSite), QString());
+                                        EXPECT_EQ(selectedSite(dialog.FtpSite), QString());
                                         press(dialog.OkBtn);
                                     }),
                         when(

@@ -175,7 +175,7 @@ TEST_F(WizardTest, SiteEditorOkReplacesTheListAndCancelKeepsIt) {
     const int result = run({
         onWizard([&](Wizard *w) {
             EXPECT_EQ(w->FtpSite->count(), 1);
-            EXPECT_EQ(SelectedSite(w->FtpSite), site.entry());
+            EXPECT_EQ(selectedSite(w->FtpSite), site.entry());
             clickOn(w->EditBtn);
             return true;
         }),
@@ -183,7 +183,7 @@ TEST_F(WizardTest, SiteEditorOkReplacesTheListAndCancelKeepsIt) {
         onWizard([&](Wizard *w) {
             if (w->FtpSite->count() != 2)
                 return false;
-            EXPECT_EQ(SelectedSite(w->FtpSite), edited[0]);
+            EXPECT_EQ(selectedSite(w->FtpSite), edited[0]);
             w->FtpSite->setCurrentIndex(1);
             clickOn(w->EditBtn);
             return true;
@@ -191,7 +191,7 @@ TEST_F(WizardTest, SiteEditorOkReplacesTheListAndCancelKeepsIt) {
         editSites(QStringLiteral("changed/pub\n"), false),
         onWizard([&](Wizard *w) {
             EXPECT_EQ(w->FtpSite->count(), 2);
-            EXPECT_EQ(SelectedSite(w->FtpSite), edited[1]);
+            EXPECT_EQ(selectedSite(w->FtpSite), edited[1]);
             QTimer::singleShot(0, w, [w] { w->close(); });
             return true;
         }),
