@@ -6,9 +6,9 @@
 #include "ftp/FtpDataConnection.h"
 #include "ftp/FtpEndpoint.h"
 #include "ftp/FtpLocalFile.h"
-#include "ftp/FtpPassiveReply.h"
 #include "ftp/FtpRelease.h"
 #include "ftp/FtpReplyAssembler.h"
+#include "ftp/FtpSteps.h"
 #include "ftp/ListingParser.h"
 
 #include <QPointer>
@@ -27,33 +27,18 @@ QString lastLineOf(const FtpReply &reply) {
 
 } // namespace
 
-// One request at a time: the steps of the session, driven by the server's replies, the
-// data connection and the no-progress timer.
+// One request at a time, driven by the server's replies, the data connection and the
+// no-progress timer. What a reply leads to is decided by the step table (FtpSteps.h); this
+// class carries it out with the sockets, the timer and the local file.
 class TFtpClientPrivate : public QObject {
 public:
-    enum class Step {
-        Idle,
-        Connecting,
-        Greeting,
-        User,
-        Pass,
-        Cwd,
-        Type,
-        Epsv,
-        Pasv,
-        DataConnect,
-        Port,
-        Transfer,
-        Quit
-    };
-
     explicit TFtpClientPrivate(TFtpClient *owner)
         : q(owner) {}
     ~TFtpClientPrivate() override { release(); }
 
     void start(TFtpRequest request);
     void abort();
-    bool busy() const { return step_ != Step::Idle; }
+    bool busy() const { return step_ != FtpStep::Idle; }
     const QString &errorMessage() const { return errorMessage_; }
 
 private:
@@ -73,12 +58,9 @@ private:
     void controlReadable();
     void controlFailed();
     bool processReplies();
+    FtpRequestPlan plan() const;
     void handleReply(const FtpReply &reply);
-    void afterLogin();
-    void afterDirectory();
-    void openDataPort();
-    void passiveReply(const FtpReply &reply);
-    void connectPassive(quint16 port);
+    void connectPassive(quint16 port, const QHostAddress &named);
     void openActivePort();
     void watchDataConnection();
     void sendTransferCommand();
@@ -88,7 +70,6 @@ private:
     void dataEnded();
     void abortTransfer();
     void completeIfDone();
-    void failWithReply(const FtpReply &reply);
     void quitWith(quint16 error, const QString &text);
     void timedOut();
     void restartTimer();
@@ -96,7 +77,7 @@ private:
     void release();
 
     TFtpClient *q;
-    Step step_ = Step::Idle;
+    FtpStep step_ = FtpStep::Idle;
     TFtpRequest request_ = ftpNone;
     quint64 generation_ = 0;
     quint64 commandsSent_ = 0;
@@ -150,7 +131,7 @@ void TFtpClientPrivate::start(TFtpRequest request) {
     resultText_.clear();
     transferAnswered_ = dataDone_ = aborted_ = fileCreated_ = false;
     count_ = 0;
-    step_ = Step::Connecting;
+    step_ = FtpStep::Connecting;
 
     timer_ = new QTimer;
     timer_->setSingleShot(true);
@@ -169,7 +150,7 @@ void TFtpClientPrivate::abort() {
         return;
     release();
     ++generation_;
-    step_ = Step::Idle;
+    step_ = FtpStep::Idle;
 }
 
 bool TFtpClientPrivate::display(const QString &line) {
@@ -195,7 +176,7 @@ void TFtpClientPrivate::restartTimer() {
 
 void TFtpClientPrivate::controlConnected() {
     sessionConnected_ = true;
-    step_ = Step::Greeting;
+    step_ = FtpStep::Greeting;
     restartTimer();
     if (q->OnSessionConnected)
         callHandler([&] { q->OnSessionConnected(0); });
@@ -221,7 +202,7 @@ bool TFtpClientPrivate::processReplies() {
         if (!alive || generation != generation_ || !busy())
             return false;
         // A reply that was already here before the next command went out cannot answer it.
-        if (sent != commandsSent_ && step_ != Step::Quit && replies_.hasReply()) {
+        if (sent != commandsSent_ && step_ != FtpStep::Quit && replies_.hasReply()) {
             finish(ftpErrProtocol, QStringLiteral("Unexpected reply from the server: ") +
                                        lastLineOf(*replies_.takeReply()));
             return false;
@@ -243,11 +224,11 @@ void TFtpClientPrivate::controlFailed() {
         if (!processReplies())
             return;
     }
-    if (step_ == Step::Quit) {
+    if (step_ == FtpStep::Quit) {
         finish(result_, resultText_);
         return;
     }
-    if (step_ == Step::Connecting && q->OnSessionConnected) {
+    if (step_ == FtpStep::Connecting && q->OnSessionConnected) {
         const quint16 code =
             error == QAbstractSocket::HostNotFoundError ? ftpErrHostLookup : ftpErrSocket;
         if (!callHandler([&] { q->OnSessionConnected(code); }))
@@ -263,131 +244,60 @@ void TFtpClientPrivate::controlFailed() {
         finish(ftpErrSocket, text);
 }
 
+FtpRequestPlan TFtpClientPrivate::plan() const {
+    FtpRequestPlan plan;
+    plan.listing = request_ != ftpReceiveAsync;
+    plan.passive = q->Passive;
+    plan.binary = q->Binary;
+    plan.userName = q->UserName;
+    plan.password = q->PassWord;
+    plan.directory = q->HostDirName;
+    plan.fileName = q->HostFileName;
+    return plan;
+}
+
+// Carries out what the step table decides for the reply.
 void TFtpClientPrivate::handleReply(const FtpReply &reply) {
-    const int code = reply.code;
-    const int kind = code / 100;
-    if (code == 421) { // the server is closing: stop, no QUIT
-        finish(421, lastLineOf(reply));
+    const FtpDecision decision = nextFtpStep(step_, plan(), reply);
+    if (!decision.note.isEmpty() && !display(decision.note))
         return;
-    }
-    switch (step_) {
-    case Step::Greeting:
-        if (kind == 1)
-            return; // 120: ready in a while, the 220 follows
-        if (kind != 2)
-            return failWithReply(reply);
-        step_ = Step::User;
-        send(QStringLiteral("USER ") + q->UserName);
+    switch (decision.action) {
+    case FtpDecision::Action::Wait:
         return;
-    case Step::User:
-        if (code == 331) {
-            step_ = Step::Pass;
-            send(QStringLiteral("PASS ") + q->PassWord);
-        } else if (kind == 2) {
-            afterLogin();
-        } else {
-            failWithReply(reply);
-        }
+    case FtpDecision::Action::Send:
+        step_ = decision.next;
+        send(decision.command);
         return;
-    case Step::Pass:
-        if (kind == 2)
-            return afterLogin();
-        return failWithReply(reply);
-    case Step::Cwd:
-        if (kind == 2)
-            return afterDirectory();
-        return failWithReply(reply);
-    case Step::Type:
-        if (kind == 2)
-            return openDataPort();
-        return failWithReply(reply);
-    case Step::Epsv:
-    case Step::Pasv:
-        return passiveReply(reply);
-    case Step::Port:
-        if (kind != 2)
-            return failWithReply(reply);
-        return sendTransferCommand();
-    case Step::Transfer:
-        if (kind == 1)
-            return;
-        if (kind == 2) {
-            transferAnswered_ = true;
-            return completeIfDone();
-        }
-        return failWithReply(reply);
-    case Step::Quit:
-        finish(result_, resultText_);
-        return;
-    case Step::Idle:
-    case Step::Connecting:
-    case Step::DataConnect:
-        break;
-    }
-    finish(ftpErrProtocol,
-           QStringLiteral("Unexpected reply from the server: ") + lastLineOf(reply));
-}
-
-void TFtpClientPrivate::afterLogin() {
-    if (q->HostDirName.isEmpty())
-        return afterDirectory();
-    step_ = Step::Cwd;
-    send(QStringLiteral("CWD ") + q->HostDirName);
-}
-
-void TFtpClientPrivate::afterDirectory() {
-    if (request_ != ftpReceiveAsync)
-        return openDataPort();
-    step_ = Step::Type;
-    send(q->Binary ? QStringLiteral("TYPE I") : QStringLiteral("TYPE A"));
-}
-
-void TFtpClientPrivate::openDataPort() {
-    if (!q->Passive)
+    case FtpDecision::Action::ListenActive:
         return openActivePort();
-    step_ = Step::Epsv;
-    send(QStringLiteral("EPSV"));
+    case FtpDecision::Action::ConnectPassive:
+        return connectPassive(decision.port, decision.namedAddress);
+    case FtpDecision::Action::TransferAnswered:
+        transferAnswered_ = true;
+        return completeIfDone();
+    case FtpDecision::Action::Quit:
+        return quitWith(decision.error, decision.text);
+    case FtpDecision::Action::End:
+        return finish(decision.error, decision.text);
+    case FtpDecision::Action::QuitAnswered:
+        return finish(result_, resultText_);
+    }
 }
 
-// EPSV first, PASV when EPSV is refused, active mode when both are.
-void TFtpClientPrivate::passiveReply(const FtpReply &reply) {
-    const bool extended = step_ == Step::Epsv;
-    if (reply.code / 100 == 5) {
-        if (extended) {
-            step_ = Step::Pasv;
-            send(QStringLiteral("PASV"));
-            return;
-        }
-        if (!display(QStringLiteral("! The server refuses passive mode; using active mode")))
-            return;
-        return openActivePort();
-    }
-    if (reply.code != (extended ? 229 : 227))
-        return failWithReply(reply);
-    const QByteArray text = reply.lines.join('\n');
-    if (extended) {
-        if (const std::optional<quint16> port = extendedPassivePort(text))
-            return connectPassive(*port);
-    } else if (const std::optional<FtpPassiveTarget> target = passiveTarget(text)) {
-        // Only the port is used: the address is the server's claim (a private address
-        // behind NAT, or a third host a hostile server wants the client to reach).
-        const QHostAddress peer = control_->peerAddress();
-        if (!target->address.isEqual(peer, QHostAddress::TolerantConversion) &&
-            !display(QStringLiteral("! Ignoring the address %1 of the PASV reply; using %2")
-                         .arg(target->address.toString(), peer.toString())))
-            return;
-        return connectPassive(target->port);
-    }
-    quitWith(ftpErrProtocol, QStringLiteral("Invalid reply from the server: ") + lastLineOf(reply));
-}
-
-// The data connection goes to the control connection's peer, whatever the server named.
-void TFtpClientPrivate::connectPassive(quint16 port) {
+// The data connection goes to the control connection's peer, whatever the server named:
+// the address of a PASV reply is the server's claim (a private address behind NAT, or a
+// third host a hostile server wants the client to reach).
+void TFtpClientPrivate::connectPassive(quint16 port, const QHostAddress &named) {
+    const QHostAddress peer = control_->peerAddress();
+    if (!named.isNull() && !named.isEqual(peer, QHostAddress::TolerantConversion) &&
+        !display(QStringLiteral("! Ignoring the address %1 of the PASV reply; using %2")
+                     .arg(named.toString(), peer.toString())))
+        return;
     data_ = new FtpDataConnection;
     watchDataConnection();
-    step_ = Step::DataConnect;
+    step_ = FtpStep::DataConnect;
     restartTimer();
-    data_->connectTo(control_->peerAddress(), port);
+    data_->connectTo(peer, port);
 }
 
 void TFtpClientPrivate::openActivePort() {
@@ -404,7 +314,7 @@ void TFtpClientPrivate::openActivePort() {
     data_->onRefused = [this](const QHostAddress &from) {
         display(QStringLiteral("! Refused data connection from ") + from.toString());
     };
-    step_ = Step::Port;
+    step_ = FtpStep::Port;
     send(dataPortCommand(local, data_->port()));
 }
 
@@ -419,7 +329,7 @@ void TFtpClientPrivate::watchDataConnection() {
         dataEnded();
     };
     data_->onError = [this](const QString &text) {
-        const bool connecting = step_ == Step::DataConnect;
+        const bool connecting = step_ == FtpStep::DataConnect;
         releaseLater(data_);
         file_.close();
         if (connecting)
@@ -430,15 +340,14 @@ void TFtpClientPrivate::watchDataConnection() {
 }
 
 void TFtpClientPrivate::sendTransferCommand() {
-    step_ = Step::Transfer;
-    send(request_ == ftpDirectoryAsync ? QStringLiteral("LIST")
-                                       : QStringLiteral("RETR ") + q->HostFileName);
+    step_ = FtpStep::Transfer;
+    send(ftpTransferCommand(plan()));
 }
 
 void TFtpClientPrivate::dataAccepted() {
     restartTimer();
     // Passive mode: the transfer command goes out once the data connection is up.
-    if (step_ == Step::DataConnect)
+    if (step_ == FtpStep::DataConnect)
         sendTransferCommand();
 }
 
@@ -512,22 +421,18 @@ void TFtpClientPrivate::completeIfDone() {
     quitWith(0, QString());
 }
 
-void TFtpClientPrivate::failWithReply(const FtpReply &reply) {
-    quitWith(static_cast<quint16>(reply.code), lastLineOf(reply));
-}
-
 // Ends the session politely: the request's outcome is kept while QUIT is answered.
 void TFtpClientPrivate::quitWith(quint16 error, const QString &text) {
     releaseLater(data_);
     file_.close();
     result_ = error;
     resultText_ = text;
-    step_ = Step::Quit;
+    step_ = FtpStep::Quit;
     send(QStringLiteral("QUIT"));
 }
 
 void TFtpClientPrivate::timedOut() {
-    if (step_ == Step::Quit)
+    if (step_ == FtpStep::Quit)
         return finish(result_, resultText_);
     finish(ftpErrTimeout,
            QStringLiteral("Timeout: no response from the server for %1 seconds.").arg(q->Timeout));
@@ -543,7 +448,7 @@ void TFtpClientPrivate::release() {
 // The request's end: everything is closed and the component idle before the events run.
 void TFtpClientPrivate::finish(quint16 error, const QString &text) {
     release();
-    step_ = Step::Idle;
+    step_ = FtpStep::Idle;
     ++generation_;
     errorMessage_ = text;
     const TFtpRequest request = request_;

@@ -1,0 +1,173 @@
+#include "ftp/FtpSteps.h"
+
+#include "common/Text8.h"
+#include "ftp/FtpPassiveReply.h"
+#include "ftp/TFtpClient.h"
+
+namespace {
+
+QString lastLineOf(const FtpReply &reply) {
+    return reply.lines.isEmpty() ? QString() : fromBytes8(reply.lines.constLast());
+}
+
+FtpDecision failWith(const FtpReply &reply) {
+    return FtpDecision::quit(static_cast<quint16>(reply.code), lastLineOf(reply));
+}
+
+FtpDecision unexpected(const FtpReply &reply) {
+    return FtpDecision::end(ftpErrProtocol, QStringLiteral("Unexpected reply from the server: ") +
+                                                lastLineOf(reply));
+}
+
+FtpDecision openDataPort(const FtpRequestPlan &plan) {
+    if (!plan.passive)
+        return FtpDecision::listenActive();
+    return FtpDecision::send(FtpStep::Epsv, QStringLiteral("EPSV"));
+}
+
+FtpDecision afterDirectory(const FtpRequestPlan &plan) {
+    if (plan.listing)
+        return openDataPort(plan);
+    return FtpDecision::send(FtpStep::Type,
+                             plan.binary ? QStringLiteral("TYPE I") : QStringLiteral("TYPE A"));
+}
+
+FtpDecision afterLogin(const FtpRequestPlan &plan) {
+    if (plan.directory.isEmpty())
+        return afterDirectory(plan);
+    return FtpDecision::send(FtpStep::Cwd, QStringLiteral("CWD ") + plan.directory);
+}
+
+// EPSV first, PASV when EPSV is refused, active mode when both are.
+FtpDecision passiveReply(bool extended, const FtpReply &reply) {
+    if (reply.code / 100 == 5) {
+        if (extended)
+            return FtpDecision::send(FtpStep::Pasv, QStringLiteral("PASV"));
+        return FtpDecision::listenActive(
+            QStringLiteral("! The server refuses passive mode; using active mode"));
+    }
+    if (reply.code != (extended ? 229 : 227))
+        return failWith(reply);
+    const QByteArray text = reply.lines.join('\n');
+    if (extended) {
+        if (const std::optional<quint16> port = extendedPassivePort(text))
+            return FtpDecision::connectPassive(*port);
+    } else if (const std::optional<FtpPassiveTarget> target = passiveTarget(text)) {
+        return FtpDecision::connectPassive(target->port, target->address);
+    }
+    return FtpDecision::quit(ftpErrProtocol,
+                             QStringLiteral("Invalid reply from the server: ") + lastLineOf(reply));
+}
+
+} // namespace
+
+FtpDecision FtpDecision::send(FtpStep next, const QString &command) {
+    FtpDecision d;
+    d.action = Action::Send;
+    d.next = next;
+    d.command = command;
+    return d;
+}
+
+FtpDecision FtpDecision::listenActive(const QString &note) {
+    FtpDecision d;
+    d.action = Action::ListenActive;
+    d.note = note;
+    return d;
+}
+
+FtpDecision FtpDecision::connectPassive(quint16 port, const QHostAddress &named) {
+    FtpDecision d;
+    d.action = Action::ConnectPassive;
+    d.port = port;
+    d.namedAddress = named;
+    return d;
+}
+
+FtpDecision FtpDecision::transferAnswered() {
+    FtpDecision d;
+    d.action = Action::TransferAnswered;
+    return d;
+}
+
+FtpDecision FtpDecision::quit(quint16 error, const QString &text) {
+    FtpDecision d;
+    d.action = Action::Quit;
+    d.error = error;
+    d.text = text;
+    return d;
+}
+
+FtpDecision FtpDecision::end(quint16 error, const QString &text) {
+    FtpDecision d;
+    d.action = Action::End;
+    d.error = error;
+    d.text = text;
+    return d;
+}
+
+FtpDecision FtpDecision::quitAnswered() {
+    FtpDecision d;
+    d.action = Action::QuitAnswered;
+    return d;
+}
+
+FtpDecision nextFtpStep(FtpStep step, const FtpRequestPlan &plan, const FtpReply &reply) {
+    const int code = reply.code;
+    const int kind = code / 100;
+    if (code < 100 || code > 599) // the reply assembler lets none through; a safeguard
+        return FtpDecision::end(ftpErrProtocol, QStringLiteral("Invalid reply from the server: ") +
+                                                    lastLineOf(reply));
+    if (code == 421) // the server is closing: stop, no QUIT
+        return FtpDecision::end(421, lastLineOf(reply));
+    switch (step) {
+    case FtpStep::Greeting:
+        if (kind == 1)
+            return FtpDecision::wait(); // 120: ready in a while, the 220 follows
+        if (kind != 2)
+            return failWith(reply);
+        return FtpDecision::send(FtpStep::User, QStringLiteral("USER ") + plan.userName);
+    case FtpStep::User:
+        if (code == 331)
+            return FtpDecision::send(FtpStep::Pass, QStringLiteral("PASS ") + plan.password);
+        if (kind == 2)
+            return afterLogin(plan);
+        return failWith(reply);
+    case FtpStep::Pass:
+        if (kind == 2)
+            return afterLogin(plan);
+        return failWith(reply);
+    case FtpStep::Cwd:
+        if (kind == 2)
+            return afterDirectory(plan);
+        return failWith(reply);
+    case FtpStep::Type:
+        if (kind == 2)
+            return openDataPort(plan);
+        return failWith(reply);
+    case FtpStep::Epsv:
+    case FtpStep::Pasv:
+        return passiveReply(step == FtpStep::Epsv, reply);
+    case FtpStep::Port:
+        if (kind != 2)
+            return failWith(reply);
+        return FtpDecision::send(FtpStep::Transfer, ftpTransferCommand(plan));
+    case FtpStep::Transfer:
+        if (kind == 1)
+            return FtpDecision::wait();
+        if (kind == 2)
+            return FtpDecision::transferAnswered();
+        return failWith(reply);
+    case FtpStep::Quit:
+        return FtpDecision::quitAnswered();
+    case FtpStep::Idle:
+    case FtpStep::Connecting:
+    case FtpStep::DataConnect:
+        break;
+    }
+    return unexpected(reply);
+}
+
+QString ftpTransferCommand(const FtpRequestPlan &plan) {
+    return plan.listing ? QStringLiteral("LIST") : QStringLiteral("RETR ") + plan.fileName;
+}
