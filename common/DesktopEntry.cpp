@@ -80,25 +80,25 @@ std::optional<QString> fileText(const Keys &keys) {
     return text;
 }
 
-int writeFile(const QString &path, const QString &text) {
+SysResult writeFile(const QString &path, const QString &text) {
     const int fd =
         ::open(toBytes8(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0)
-        return errno;
+        return SysResult::fromErrno(QStringLiteral("Cannot create"), path);
     const QByteArray bytes = toBytes8(text);
     qsizetype done = 0;
-    int error = 0;
-    while (done < bytes.size() && error == 0) {
+    SysResult result;
+    while (done < bytes.size() && result) {
         const ssize_t n =
             ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
         if (n >= 0)
             done += n;
         else if (errno != EINTR)
-            error = errno;
+            result = SysResult::fromErrno(QStringLiteral("Cannot write"), path);
     }
-    if (::close(fd) != 0 && error == 0 && errno != EINTR)
-        error = errno;
-    return error;
+    if (::close(fd) != 0 && result && errno != EINTR)
+        result = SysResult::fromErrno(QStringLiteral("Cannot write"), path);
+    return result;
 }
 
 } // namespace DesktopEntry

@@ -3,6 +3,8 @@
 // Writing freedesktop Desktop Entry files: value escaping, Exec quoting, the file itself.
 // Text is the system's 8-bit text (Text8.h) and is written byte for byte.
 
+#include "common/SysResult.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -35,8 +37,7 @@ bool isStorableValue(const QString &value);
 // value cannot be stored (isStorableValue).
 std::optional<QString> fileText(const Keys &keys);
 
-// Writes `text` to `path` (created or replaced, mode 0644 before the umask). Returns 0 or
-// the errno of the failure.
-int writeFile(const QString &path, const QString &text);
+// Writes `text` to `path` (created or replaced, mode 0644 before the umask).
+SysResult writeFile(const QString &path, const QString &text);
 
 } // namespace DesktopEntry

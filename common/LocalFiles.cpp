@@ -2,7 +2,10 @@
 
 #include "common/Text8.h"
 
+#include <algorithm>
+
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,27 +21,70 @@ bool directoryExists(const QString &path) {
     return !path.isEmpty() && ::stat(toBytes8(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool deleteFile(const QString &path) {
+SysResult deleteFile(const QString &path) {
+    const QString what = QStringLiteral("Cannot delete");
     if (path.isEmpty())
-        return false;
-    return ::unlink(toBytes8(path).constData()) == 0 || errno == ENOENT;
+        return SysResult::fromErrno(what, path, ENOENT);
+    if (::unlink(toBytes8(path).constData()) == 0 || errno == ENOENT)
+        return {};
+    return SysResult::fromErrno(what, path);
 }
 
-bool createDirectory(const QString &path) {
+SysResult createDirectory(const QString &path) {
+    const QString what = QStringLiteral("Cannot create the directory");
     if (path.isEmpty())
-        return false;
+        return SysResult::fromErrno(what, path, ENOENT);
     if (::mkdir(toBytes8(path).constData(), 0777) == 0)
-        return true;
-    return errno == EEXIST && directoryExists(path);
+        return {};
+    const int error = errno;
+    if (error == EEXIST && directoryExists(path))
+        return {};
+    return SysResult::fromErrno(what, path, error == EEXIST ? ENOTDIR : error);
 }
 
-bool makeExecutable(const QString &path) {
+SysResult makeExecutable(const QString &path) {
+    const QString what = QStringLiteral("Cannot make executable");
     const QByteArray name = toBytes8(path);
     struct stat st {};
-    if (::stat(name.constData(), &st) != 0 || !S_ISREG(st.st_mode))
-        return false;
+    if (::stat(name.constData(), &st) != 0)
+        return SysResult::fromErrno(what, path);
+    if (!S_ISREG(st.st_mode))
+        return SysResult::fromErrno(what, path, EINVAL);
     const mode_t readBits = st.st_mode & (S_IRUSR | S_IRGRP | S_IROTH);
-    return ::chmod(name.constData(), (st.st_mode & 07777) | (readBits >> 2)) == 0;
+    if (::chmod(name.constData(), (st.st_mode & 07777) | (readBits >> 2)) != 0)
+        return SysResult::fromErrno(what, path);
+    return {};
+}
+
+SysValue<QByteArray> readWholeFile(const QString &path, qsizetype maxBytes) {
+    const int fd = ::open(toBytes8(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return SysResult::fromErrno(QStringLiteral("Cannot open"), path);
+    QByteArray content;
+    char buffer[65536];
+    for (;;) {
+        const qsizetype room = maxBytes < 0 ? qsizetype(sizeof buffer)
+                                            : std::min<qsizetype>(sizeof buffer,
+                                                                  maxBytes + 1 - content.size());
+        const ssize_t n = ::read(fd, buffer, static_cast<size_t>(room));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            const SysResult failure = SysResult::fromErrno(QStringLiteral("Cannot read"), path);
+            ::close(fd);
+            return failure;
+        }
+        if (n == 0)
+            break;
+        content.append(buffer, n);
+        if (maxBytes >= 0 && content.size() > maxBytes) {
+            ::close(fd);
+            return SysResult::failure(
+                QStringLiteral("%1 is larger than %2 bytes.").arg(path).arg(maxBytes), EFBIG);
+        }
+    }
+    ::close(fd);
+    return content;
 }
 
 QString directoryPart(const QString &path) {

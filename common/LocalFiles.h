@@ -2,16 +2,23 @@
 
 // File-system operations on the system's 8-bit paths (see Text8.h). Qt's own file classes
 // re-encode paths in the locale's encoding; these pass the bytes through unchanged.
+// Operations return a SysResult whose text was captured where the call failed.
 
+#include "common/SysResult.h"
+
+#include <QByteArray>
 #include <QString>
 
 namespace LocalFiles {
 
 bool fileExists(const QString &path);      // anything but a directory stands there
 bool directoryExists(const QString &path); // a directory (symbolic links followed)
-bool deleteFile(const QString &path);      // unlink; true when nothing stands there afterwards
-bool createDirectory(const QString &path); // one level; true when it exists afterwards
-bool makeExecutable(const QString &path);  // adds the execute bits that match the read bits
+SysResult deleteFile(const QString &path);      // unlink; ok when nothing stands there afterwards
+SysResult createDirectory(const QString &path); // one level; ok when it exists afterwards
+SysResult makeExecutable(const QString &path);  // adds the execute bits that match the read bits
+// The whole content of the file at `path`. A file larger than maxBytes (when not negative)
+// fails with EFBIG, without reading more than one byte beyond the bound.
+SysValue<QByteArray> readWholeFile(const QString &path, qsizetype maxBytes = -1);
 // The characters up to and including the last '/', empty when there is none.
 QString directoryPart(const QString &path);
 // The characters after the last '/'.

@@ -2,8 +2,8 @@
 
 #include "common/LocalFiles.h"
 #include "common/MwError.h"
+#include "common/SysResult.h"
 #include "common/Text8.h"
-#include "common/UPDutil.h"
 
 #include <QByteArray>
 
@@ -31,33 +31,11 @@ private:
     int fd_;
 };
 
-[[noreturn]] void raiseFileError(const QString &what, const QString &path) {
-    throw MwError(what.arg(path, LastErrorText().trimmed()));
-}
-
-QByteArray readWholeFile(const QString &path) {
-    FileDescriptor file(::open(toBytes8(path).constData(), O_RDONLY | O_CLOEXEC));
-    if (file.get() < 0)
-        raiseFileError(QStringLiteral("Cannot open file \"%1\". %2"), path);
-    QByteArray content;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(file.get(), buffer, sizeof buffer);
-        if (n == 0)
-            return content;
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            raiseFileError(QStringLiteral("Stream read error \"%1\". %2"), path);
-        content.append(buffer, n);
-    }
-}
-
-void writeWholeFile(const QString &path, const QByteArray &content) {
+SysResult writeWholeFile(const QString &path, const QByteArray &content) {
     FileDescriptor file(
         ::open(toBytes8(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
     if (file.get() < 0)
-        raiseFileError(QStringLiteral("Cannot create file \"%1\". %2"), path);
+        return SysResult::fromErrno(QStringLiteral("Cannot create"), path);
     qsizetype done = 0;
     while (done < content.size()) {
         const ssize_t n = ::write(file.get(), content.constData() + done,
@@ -65,9 +43,10 @@ void writeWholeFile(const QString &path, const QByteArray &content) {
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
-            raiseFileError(QStringLiteral("Stream write error \"%1\". %2"), path);
+            return SysResult::fromErrno(QStringLiteral("Cannot write"), path);
         done += n;
     }
+    return {};
 }
 
 } // namespace
@@ -103,5 +82,9 @@ QString TempDirectory() {
 void CopyFileByStream(const QString &destination, const QString &source) {
     if (!LocalFiles::fileExists(source))
         return;
-    writeWholeFile(destination, readWholeFile(source));
+    const SysValue<QByteArray> content = LocalFiles::readWholeFile(source);
+    if (!content)
+        throw MwError(content.errorText());
+    if (const SysResult written = writeWholeFile(destination, *content); !written)
+        throw MwError(written.errorText());
 }

@@ -2,6 +2,7 @@
 
 #include "common/DesktopEntry.h"
 #include "common/LocalFiles.h"
+#include "common/SysResult.h"
 #include "common/UPDutil.h"
 
 #include <cerrno>
@@ -60,5 +61,8 @@ qint32 CreateShortcut(const QString &target, const QString &linkFile, const QStr
     const std::optional<QString> text = DesktopEntry::fileText(keys);
     if (!text)
         return kShortcutInvalidArg;
-    return statusOfErrno(DesktopEntry::writeFile(linkFile, *text));
+    const SysResult written = DesktopEntry::writeFile(linkFile, *text);
+    if (written)
+        return kShortcutOk;
+    return written.errorCode() == 0 ? kShortcutFailed : statusOfErrno(written.errorCode());
 }

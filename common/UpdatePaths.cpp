@@ -2,6 +2,7 @@
 
 #include "common/HostNames.h"
 #include "common/LocalFiles.h"
+#include "common/SysResult.h"
 #include "common/Text8.h"
 #include "common/UPDutil.h"
 
@@ -17,18 +18,23 @@ bool nothingStandsAt(const QString &path) {
     return ::lstat(toBytes8(path).constData(), &st) != 0 && errno == ENOENT;
 }
 
-// mkdir -p with mode 0700 for the levels it makes; true when a directory is there afterwards.
-bool makePrivatePath(const QString &path) {
+// mkdir -p with mode 0700 for the levels it makes; ok when a directory is there afterwards.
+SysResult makePrivatePath(const QString &path) {
+    const QString what = QStringLiteral("Cannot create the directory");
     const QByteArray bytes = toBytes8(path);
     for (qsizetype slash = bytes.indexOf('/', 1);; slash = bytes.indexOf('/', slash + 1)) {
         const QByteArray level = slash < 0 ? bytes : bytes.left(slash);
         if (::mkdir(level.constData(), 0700) != 0 && errno != EEXIST)
-            return false;
+            return SysResult::fromErrno(what, fromBytes8(level));
         if (slash < 0)
             break;
     }
     struct stat st {};
-    return ::stat(bytes.constData(), &st) == 0 && S_ISDIR(st.st_mode);
+    if (::stat(bytes.constData(), &st) != 0)
+        return SysResult::fromErrno(what, path);
+    if (!S_ISDIR(st.st_mode))
+        return SysResult::fromErrno(what, path, ENOTDIR);
+    return {};
 }
 
 } // namespace
@@ -69,13 +75,13 @@ QString updatesDirectory() {
 
 std::optional<QString> makeUpdatesDirectory() {
     const QString directory = updatesDirectory();
-    const bool made = directory == privateUpdatesDirectory()
-                          ? makePrivatePath(directory)
-                          : LocalFiles::createDirectory(directory);
+    const SysResult made = directory == privateUpdatesDirectory()
+                               ? makePrivatePath(directory)
+                               : LocalFiles::createDirectory(directory);
     if (made)
         return std::nullopt;
     return QStringLiteral("Cannot create the updates directory %1: %2")
-        .arg(directory, LastErrorText().trimmed());
+        .arg(directory, made.reason());
 }
 
 std::optional<QString> updateFilePath(const QString &name) {

@@ -2,6 +2,7 @@
 
 #include "common/LocalFiles.h"
 #include "common/Settings.h"
+#include "common/SysResult.h"
 #include "common/Text8.h"
 
 #include <QByteArray>
@@ -35,22 +36,6 @@ std::optional<QByteArray> decodeBase64(const QByteArray &text, qsizetype expecte
     if (!result || result.decoded.size() != expectedBytes)
         return std::nullopt;
     return result.decoded;
-}
-
-// Reads a whole small file (the signature) through its 8-bit path.
-std::optional<QByteArray> readSmallFile(const QString &path) {
-    const int fd = ::open(toBytes8(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return std::nullopt;
-    QByteArray data;
-    char buffer[4096];
-    ssize_t n;
-    while ((n = ::read(fd, buffer, sizeof buffer)) > 0 && data.size() <= kMaxSignatureFileBytes)
-        data.append(buffer, n);
-    ::close(fd);
-    if (n < 0 || data.size() > kMaxSignatureFileBytes)
-        return std::nullopt;
-    return data;
 }
 
 // BLAKE2b-512 of the file, read in chunks so memory does not grow with the file.
@@ -198,7 +183,8 @@ SignatureCheck verifyUpdateSignature(const QString &filePath, const QString &sig
     const auto keys = trustedKeysOf(trustedKeys);
     if (const auto *problem = std::get_if<SignatureCheck>(&keys))
         return *problem;
-    const std::optional<QByteArray> text = readSmallFile(signaturePath);
+    const SysValue<QByteArray> text =
+        LocalFiles::readWholeFile(signaturePath, kMaxSignatureFileBytes);
     if (!text)
         return failed(QStringLiteral("Signature check failed: the signature file cannot be read."));
     return verifySignature([&] { return hashFile(filePath); }, *text, expectedName,

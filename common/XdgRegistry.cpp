@@ -2,10 +2,10 @@
 
 #include "common/DesktopEntry.h"
 #include "common/MwError.h"
+#include "common/SysResult.h"
 #include "common/Text8.h"
 #include "common/UPDutil.h"
 
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -80,10 +80,8 @@ bool AddRunOnce(const QString &valueName, const QString &command) {
     if (!text)
         throw MwError(failure + QStringLiteral("\nThe name or the command holds a control "
                                                "character or bytes that are not UTF-8."));
-    if (const int error = DesktopEntry::writeFile(entryPath, *text)) {
-        errno = error;
-        throw MwError(failure + u'\n' + LastErrorText().trimmed());
-    }
+    if (const SysResult written = DesktopEntry::writeFile(entryPath, *text); !written)
+        throw MwError(failure + u'\n' + written.reason());
     return true;
 }
 

@@ -82,17 +82,18 @@ FtpDataConnection::~FtpDataConnection() {
     close();
 }
 
-bool FtpDataConnection::listen(const QHostAddress &localAddress, const QHostAddress &allowedPeer) {
+SysResult FtpDataConnection::listen(const QHostAddress &localAddress,
+                                    const QHostAddress &allowedPeer) {
     close();
     allowedPeer_ = allowedPeer;
     listener_ = new FtpDataListener(this);
     listener_->setParent(nullptr);
     if (!listener_->listen(localAddress, 0)) {
-        listenError_ = listener_->errorString();
+        const SysResult failure = SysResult::failure(listener_->errorString());
         releaseLater(listener_);
-        return false;
+        return failure;
     }
-    return true;
+    return {};
 }
 
 quint16 FtpDataConnection::port() const {

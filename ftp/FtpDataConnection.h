@@ -8,6 +8,8 @@
 // other socket error are told apart: only the first is the end of the data.
 // The owner releases it with close(), also from inside one of its callbacks.
 
+#include "common/SysResult.h"
+
 #include <QByteArray>
 #include <QHostAddress>
 #include <QObject>
@@ -24,7 +26,7 @@ public:
     ~FtpDataConnection() override;
 
     // Starts listening on localAddress (any free port) for a connection from allowedPeer.
-    bool listen(const QHostAddress &localAddress, const QHostAddress &allowedPeer);
+    SysResult listen(const QHostAddress &localAddress, const QHostAddress &allowedPeer);
     quint16 port() const;
     // Connects to peer:port; onAccepted once connected, onError when that fails (both from
     // the event loop, never from inside this call).
@@ -40,7 +42,6 @@ public:
     std::function<void()> onEnd;
     // The connection failed (reset by the peer, or any other socket error).
     std::function<void(const QString &text)> onError;
-    QString listenError() const { return listenError_; }
 
 private:
     friend class FtpDataListener;
@@ -57,5 +58,4 @@ private:
     bool connecting_ = false;
     QHostAddress allowedPeer_;
     QByteArray chunk_;
-    QString listenError_;
 };

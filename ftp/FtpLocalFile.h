@@ -4,6 +4,8 @@
 // through a symbolic link standing at that name, and only as a regular file. Data is
 // written straight through as it arrives.
 
+#include "common/SysResult.h"
+
 #include <QString>
 
 class FtpLocalFile {
@@ -13,18 +15,14 @@ public:
     FtpLocalFile(const FtpLocalFile &) = delete;
     FtpLocalFile &operator=(const FtpLocalFile &) = delete;
 
-    // Opens the file for writing; false with errorText() set when that fails.
-    bool create(const QString &path);
-    // Writes all bytes; false with errorText() set when that fails.
-    bool write(const char *data, qsizetype size);
-    // Closes the file; false with errorText() set when the last writes failed to land.
-    bool close();
-    const QString &errorText() const { return error_; }
+    // Opens the file for writing.
+    SysResult create(const QString &path);
+    // Writes all bytes.
+    SysResult write(const char *data, qsizetype size);
+    // Closes the file; fails when the last writes failed to land.
+    SysResult close();
 
 private:
-    void setError(const QString &what);
-
     int fd_ = -1;
     QString path_;
-    QString error_;
 };

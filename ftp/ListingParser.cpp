@@ -5,7 +5,7 @@
 #include "common/Text8.h"
 #include "common/UPDutil.h"
 
-#include <QFile>
+#include <cerrno>
 
 QStringList splitListingText(const QByteArray &data) {
     QByteArray text = data;
@@ -30,18 +30,16 @@ QStringList splitListingText(const QByteArray &data) {
 std::optional<QStringList> consumeListingFile(const QString &path) {
     if (!LocalFiles::fileExists(path))
         return std::nullopt;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw MwError(QStringLiteral("Cannot open file \"%1\". %2").arg(path, file.errorString()));
-    // One byte more than the bound tells a listing that is too large, whatever the file is.
-    const QByteArray data = file.read(kMaxListingBytes + 1);
-    file.close();
+    const SysValue<QByteArray> data = LocalFiles::readWholeFile(path, kMaxListingBytes);
+    const bool tooLarge = data.result().errorCode() == EFBIG;
+    if (!data && !tooLarge)
+        throw MwError(data.errorText());
     LocalFiles::deleteFile(path);
-    if (data.size() > kMaxListingBytes)
+    if (tooLarge)
         throw MwError(QStringLiteral("The listing file \"%1\" is larger than %2 bytes.")
                           .arg(path)
                           .arg(kMaxListingBytes));
-    return splitListingText(data);
+    return splitListingText(*data);
 }
 
 bool isUpdateLine(const QString &line) {

@@ -1,6 +1,7 @@
 #include "ftp/TFtpClient.h"
 
 #include "common/MwError.h"
+#include "common/SysResult.h"
 #include "common/Text8.h"
 #include "ftp/FtpCommands.h"
 #include "ftp/FtpDataConnection.h"
@@ -305,8 +306,8 @@ void TFtpClientPrivate::openActivePort() {
     // other, and the data connection must come from the control connection's peer.
     const QHostAddress local = control_->localAddress();
     data_ = new FtpDataConnection;
-    if (!data_->listen(local, control_->peerAddress())) {
-        const QString text = QStringLiteral("Cannot open a data port: ") + data_->listenError();
+    if (const SysResult listening = data_->listen(local, control_->peerAddress()); !listening) {
+        const QString text = QStringLiteral("Cannot open a data port: ") + listening.errorText();
         releaseLater(data_);
         return quitWith(ftpErrDataConnection, text);
     }
@@ -358,10 +359,10 @@ bool TFtpClientPrivate::createLocalFile() {
     if (fileCreated_)
         return true;
     fileCreated_ = true;
-    if (file_.create(q->LocalFileName))
-        return true;
-    quitWith(ftpErrLocalFile, file_.errorText());
-    return false;
+    const SysResult created = file_.create(q->LocalFileName);
+    if (!created)
+        quitWith(ftpErrLocalFile, created.errorText());
+    return created.ok();
 }
 
 void TFtpClientPrivate::dataArrived(const char *bytes, qsizetype size) {
@@ -375,10 +376,10 @@ void TFtpClientPrivate::dataArrived(const char *bytes, qsizetype size) {
             ftpErrListingTooLarge,
             QStringLiteral("The listing is larger than %1 bytes.").arg(kMaxListingBytes));
     }
-    if (!file_.write(bytes, size)) {
+    if (const SysResult written = file_.write(bytes, size); !written) {
         releaseLater(data_);
         file_.close();
-        return quitWith(ftpErrLocalFile, file_.errorText());
+        return quitWith(ftpErrLocalFile, written.errorText());
     }
     count_ += size;
     if (q->OnDataReceived && !callHandler([&] { q->OnDataReceived(bytes, size); }))
@@ -394,8 +395,8 @@ void TFtpClientPrivate::dataEnded() {
     restartTimer();
     releaseLater(data_);
     dataDone_ = true;
-    if (!file_.close())
-        return quitWith(ftpErrLocalFile, file_.errorText());
+    if (const SysResult closed = file_.close(); !closed)
+        return quitWith(ftpErrLocalFile, closed.errorText());
     completeIfDone();
 }
 
@@ -416,8 +417,8 @@ void TFtpClientPrivate::completeIfDone() {
         return;
     if (!aborted_ && !fileCreated_ && !createLocalFile())
         return;
-    if (!file_.close())
-        return quitWith(ftpErrLocalFile, file_.errorText());
+    if (const SysResult closed = file_.close(); !closed)
+        return quitWith(ftpErrLocalFile, closed.errorText());
     quitWith(0, QString());
 }
 

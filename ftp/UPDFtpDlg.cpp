@@ -3,6 +3,7 @@
 #include "common/ErrorBox.h"
 #include "common/LocalFiles.h"
 #include "common/Settings.h"
+#include "common/SysResult.h"
 #include "common/UPDutil.h"
 #include "common/UpdatePaths.h"
 #include "common/WindowHelpers.h"
@@ -146,10 +147,12 @@ int TUPDftpDlg::RunDownload(const QString &siteEntry, const QString &hostFileNam
             DirectoryProblem = *problem;
             return kNoDirectory;
         }
-    } else if (!LocalFiles::directoryExists(directory) && !LocalFiles::createDirectory(directory)) {
-        DirectoryProblem = QStringLiteral("Cannot create the directory \"%1\": %2")
-                               .arg(directory, LastErrorText().trimmed());
-        return kNoDirectory;
+    } else if (!LocalFiles::directoryExists(directory)) {
+        if (const SysResult made = LocalFiles::createDirectory(directory); !made) {
+            DirectoryProblem = QStringLiteral("Cannot create the directory \"%1\": %2")
+                                   .arg(directory, made.reason());
+            return kNoDirectory;
+        }
     }
     startRequest(siteEntry, updatesDirectoryLine(directory.chopped(1)));
     ExpectedSize = expectedSize;
