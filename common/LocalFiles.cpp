@@ -63,9 +63,9 @@ SysValue<QByteArray> readWholeFile(const QString &path, qsizetype maxBytes) {
     QByteArray content;
     char buffer[65536];
     for (;;) {
-        const qsizetype room = maxBytes < 0 ? qsizetype(sizeof buffer)
-                                            : std::min<qsizetype>(sizeof buffer,
-                                                                  maxBytes + 1 - content.size());
+        const qsizetype room =
+            maxBytes < 0 ? qsizetype(sizeof buffer)
+                         : std::min<qsizetype>(sizeof buffer, maxBytes + 1 - content.size());
         const ssize_t n = ::read(fd, buffer, static_cast<size_t>(room));
         if (n < 0 && errno == EINTR)
             continue;

@@ -11,8 +11,8 @@
 
 namespace LocalFiles {
 
-bool fileExists(const QString &path);      // anything but a directory stands there
-bool directoryExists(const QString &path); // a directory (symbolic links followed)
+bool fileExists(const QString &path);           // anything but a directory stands there
+bool directoryExists(const QString &path);      // a directory (symbolic links followed)
 SysResult deleteFile(const QString &path);      // unlink; ok when nothing stands there afterwards
 SysResult createDirectory(const QString &path); // one level; ok when it exists afterwards
 SysResult makeExecutable(const QString &path);  // adds the execute bits that match the read bits

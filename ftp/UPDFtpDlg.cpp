@@ -35,8 +35,7 @@ TUPDftpDlg::TUPDftpDlg(QWidget *owner)
 
     CancelBtn = makeButton(this, QStringLiteral("Cancel"), QRect(257, 131, 75, 25));
     setCancelButton(CancelBtn); // Esc runs the cancel steps; the close box does not
-    connect(CancelBtn, &QPushButton::clicked, this,
-            [this] { runGuarded(this, [this] { CancelBtnClick(); }); });
+    connect(CancelBtn, &QPushButton::clicked, this, guarded(this, &TUPDftpDlg::CancelBtnClick));
 
     ProgressBar1 = new QProgressBar(this);
     ProgressBar1->setGeometry(8, 105, 291, 16);
@@ -61,30 +60,14 @@ TUPDftpDlg::TUPDftpDlg(QWidget *owner)
     FTP->Timeout = 15;
     FTP->Binary = true;
     FTP->Options = ftpAcceptLF;
-    // Every event runs guarded: no exception may leave through the client's event loop.
-    FTP->OnDisplay = [this](QString &msg) {
-        runGuarded(this, [&] { FTPDisplay(msg); });
-    };
-    FTP->OnProgress = [this](qint64 count, bool &abort) {
-        runGuarded(this, [&] { FTPProgress(count, abort); });
-    };
-    FTP->OnRequestDone = [this](TFtpRequest rqType, quint16 error) {
-        runGuarded(this, [&] { FTPRequestDone(rqType, error); });
-    };
-    FTP->OnSessionClosed = [this](quint16 error) {
-        FTPSessionClosed(error);
-    };
+    FTP->OnDisplay = guarded(this, &TUPDftpDlg::FTPDisplay);
+    FTP->OnProgress = guarded(this, &TUPDftpDlg::FTPProgress);
+    FTP->OnRequestDone = guarded(this, &TUPDftpDlg::FTPRequestDone);
+    FTP->OnSessionClosed = guarded(this, &TUPDftpDlg::FTPSessionClosed);
     // A download's road; the client's other requests still end in FTPRequestDone.
     road_ = new UpdateRoad(FTP, this);
-    road_->onStage = [this](UpdateRoad::Stage stage) {
-        if (stage != UpdateRoad::Stage::Signature)
-            return;
-        showFinalCount();
-        ExpectedSize = 0; // the counter keeps showing the update's transfer
-    };
-    road_->onFinished = [this](const UpdateRoad::Result &result) {
-        runGuarded(this, [&] { roadEnded(result); });
-    };
+    road_->onStage = guarded(this, &TUPDftpDlg::roadStageEntered);
+    road_->onFinished = guarded(this, &TUPDftpDlg::roadEnded);
 
     // The controls carry their field names, as the form's components do.
     const std::pair<QObject *, const char *> names[] = {
@@ -226,6 +209,13 @@ void TUPDftpDlg::roadEnded(const UpdateRoad::Result &result) {
 }
 
 void TUPDftpDlg::FTPSessionClosed(quint16) {}
+
+void TUPDftpDlg::roadStageEntered(UpdateRoad::Stage stage) {
+    if (stage != UpdateRoad::Stage::Signature)
+        return;
+    showFinalCount();
+    ExpectedSize = 0; // the counter keeps showing the update's transfer
+}
 
 void TUPDftpDlg::CancelBtnClick() {
     // Abort runs no event and the aborted request never reports its end; the road, told

@@ -65,6 +65,7 @@ private:
     void startRequest(const QString &siteEntry, const QString &firstLine = QString());
     void showCount(qint64 count);
     void showFinalCount();
+    void roadStageEntered(UpdateRoad::Stage stage);
     void roadEnded(const UpdateRoad::Result &result);
 
     UpdateRoad *road_;

@@ -82,11 +82,11 @@ TUPDateMwDlg::TUPDateMwDlg(QWidget *owner)
 
     CancelBtn = makeButton(this, QStringLiteral("Cancel"), QRect(272, 224, 75, 25));
     setCancelButton(CancelBtn); // Esc presses it; the close box ends the dialog at once
-    connect(CancelBtn, &QPushButton::clicked, this, [this] { CancelBtnClick(); });
+    connect(CancelBtn, &QPushButton::clicked, this, guarded(this, &TUPDateMwDlg::CancelBtnClick));
 
     OkBtn = makeButton(this, QStringLiteral("Ok"), QRect(184, 224, 75, 25));
     OkBtn->setDefault(true);
-    connect(OkBtn, &QPushButton::clicked, this, [this] { OkBtnClick(); });
+    connect(OkBtn, &QPushButton::clicked, this, guarded(this, &TUPDateMwDlg::OkBtnClick));
 
     Panel1 = new QLabel(this);
     Panel1->setGeometry(16, 222, 145, 17);
@@ -117,7 +117,7 @@ TUPDateMwDlg::TUPDateMwDlg(QWidget *owner)
 
     EditBtn = makeButton(this, QStringLiteral("..."), QRect(306, 49, 23, 22));
     EditBtn->setToolTip(QStringLiteral("Edit the list of MW download sites"));
-    connect(EditBtn, &QPushButton::clicked, this, [this] { EditBtnClick(); });
+    connect(EditBtn, &QPushButton::clicked, this, guarded(this, &TUPDateMwDlg::EditBtnClick));
 
     setTabOrder(FtpSite, CancelBtn);
     setTabOrder(CancelBtn, OkBtn);
@@ -130,31 +130,14 @@ TUPDateMwDlg::TUPDateMwDlg(QWidget *owner)
     FTP->LocalFileName = kListingFileName;
     FTP->Binary = true;
     FTP->Options = ftpAcceptLF;
-    FTP->OnDisplay = [this](QString &msg) {
-        FTPDisplay(msg);
-    };
-    FTP->OnProgress = [this](qint64 count, bool &abort) {
-        FTPProgress(count, abort);
-    };
-    FTP->OnRequestDone = [this](TFtpRequest rqType, quint16 error) {
-        FTPRequestDone(rqType, error);
-    };
-    FTP->OnSessionConnected = [this](quint16 error) {
-        FTPSessionConnected(error);
-    };
-    FTP->OnSessionClosed = [this](quint16 error) {
-        FTPSessionClosed(error);
-    };
+    FTP->OnDisplay = guarded(this, &TUPDateMwDlg::FTPDisplay);
+    FTP->OnProgress = guarded(this, &TUPDateMwDlg::FTPProgress);
+    FTP->OnRequestDone = guarded(this, &TUPDateMwDlg::FTPRequestDone);
+    FTP->OnSessionConnected = guarded(this, &TUPDateMwDlg::FTPSessionConnected);
+    FTP->OnSessionClosed = guarded(this, &TUPDateMwDlg::FTPSessionClosed);
     road_ = new UpdateRoad(FTP, this);
-    road_->onStage = [this](UpdateRoad::Stage stage) {
-        if (stage != UpdateRoad::Stage::Signature)
-            return;
-        showFinalCount();
-        ExpectedSize = 0.0; // the progress line and the bar keep showing the update's transfer
-    };
-    road_->onFinished = [this](const UpdateRoad::Result &result) {
-        runGuarded(this, [&] { roadEnded(result); });
-    };
+    road_->onStage = guarded(this, &TUPDateMwDlg::roadStageEntered);
+    road_->onFinished = guarded(this, &TUPDateMwDlg::roadEnded);
 
     FtpSite->addItem(Settings::defaultSiteEntry());
     FtpSite->setCurrentIndex(0);
@@ -246,22 +229,27 @@ void TUPDateMwDlg::showFinalCount() {
 
 // The listing's end; a download ends through its road.
 void TUPDateMwDlg::FTPRequestDone(TFtpRequest RqType, quint16 Error) {
-    runGuarded(this, [&] {
-        ErrorCode = Error;
-        if (Error != 0) {
-            logLine(QStringLiteral("Error = %1 (%2)").arg(Error).arg(FTP->ErrorMessage()));
-            if (RqType == ftpDirectoryAsync) // what a failed listing left behind
-                LocalFiles::deleteFile(listingPath_);
-            return;
-        }
-        if (RqType == ftpDirectoryAsync)
-            listingArrived();
-    });
+    ErrorCode = Error;
+    if (Error != 0) {
+        logLine(QStringLiteral("Error = %1 (%2)").arg(Error).arg(FTP->ErrorMessage()));
+        if (RqType == ftpDirectoryAsync) // what a failed listing left behind
+            LocalFiles::deleteFile(listingPath_);
+        return;
+    }
+    if (RqType == ftpDirectoryAsync)
+        listingArrived();
 }
 
 void TUPDateMwDlg::FTPSessionConnected(quint16 /*Error*/) {}
 
 void TUPDateMwDlg::FTPSessionClosed(quint16 /*Error*/) {}
+
+void TUPDateMwDlg::roadStageEntered(UpdateRoad::Stage stage) {
+    if (stage != UpdateRoad::Stage::Signature)
+        return;
+    showFinalCount();
+    ExpectedSize = 0.0; // the progress line and the bar keep showing the update's transfer
+}
 
 void TUPDateMwDlg::listingArrived() {
     if (Cancelled) {
@@ -371,32 +359,30 @@ void TUPDateMwDlg::offerCloseOnly() {
 }
 
 void TUPDateMwDlg::OkBtnClick() {
-    runGuarded(this, [this] {
-        MsgTxt->hide();
-        display->show();
-        EditBtn->setEnabled(false);
-        FtpSite->setEnabled(false);
-        OkBtn->setEnabled(false);
-        QString problem;
-        const std::optional<QString> listing = listingFileLocation(kListingFileName, problem);
-        if (!listing) {
-            appendToLog(problem);
-            offerCloseOnly();
-            return;
-        }
-        listingPath_ = *listing;
-        logLine(QStringLiteral("Connecting..."));
-        const SiteEntryParts site = splitSiteEntry(selectedSite(FtpSite));
-        FTP->HostName = site.host;
-        FTP->HostDirName = site.directory;
-        FTP->UserName = QStringLiteral("anonymous");
-        FTP->PassWord = Settings::anonymousPassword();
-        FTP->Passive = Settings::passiveFtpMode();
-        FTP->Port = QStringLiteral("ftp");
-        FTP->HostFileName.clear();
-        FTP->LocalFileName = listingPath_;
-        FTP->DirectoryAsync();
-    });
+    MsgTxt->hide();
+    display->show();
+    EditBtn->setEnabled(false);
+    FtpSite->setEnabled(false);
+    OkBtn->setEnabled(false);
+    QString problem;
+    const std::optional<QString> listing = listingFileLocation(kListingFileName, problem);
+    if (!listing) {
+        appendToLog(problem);
+        offerCloseOnly();
+        return;
+    }
+    listingPath_ = *listing;
+    logLine(QStringLiteral("Connecting..."));
+    const SiteEntryParts site = splitSiteEntry(selectedSite(FtpSite));
+    FTP->HostName = site.host;
+    FTP->HostDirName = site.directory;
+    FTP->UserName = QStringLiteral("anonymous");
+    FTP->PassWord = Settings::anonymousPassword();
+    FTP->Passive = Settings::passiveFtpMode();
+    FTP->Port = QStringLiteral("ftp");
+    FTP->HostFileName.clear();
+    FTP->LocalFileName = listingPath_;
+    FTP->DirectoryAsync();
 }
 
 void TUPDateMwDlg::CancelBtnClick() {
@@ -414,7 +400,7 @@ void TUPDateMwDlg::CancelBtnClick() {
 }
 
 void TUPDateMwDlg::EditBtnClick() {
-    runGuarded(this, [this] { editSiteList(this, FtpSite, SiteSelectionAfterEdit::None); });
+    editSiteList(this, FtpSite, SiteSelectionAfterEdit::None);
 }
 
 } // namespace standalone

@@ -72,6 +72,7 @@ private:
     void startDownload(const QString &row);
     void showCount(qint64 count);
     void showFinalCount();
+    void roadStageEntered(UpdateRoad::Stage stage);
     void roadEnded(const UpdateRoad::Result &result);
     void startUpdate();
     void offerCloseOnly();

@@ -1,5 +1,6 @@
 #include "standalone/UPDdirDlg.h"
 
+#include "common/ErrorBox.h"
 #include "common/FormKit.h"
 #include "common/LocalFiles.h"
 #include "common/WindowHelpers.h"
@@ -65,7 +66,8 @@ TUPDdirectoryDlg::TUPDdirectoryDlg(QWidget *owner)
     setItemHeight(ListBox1, 16);
     startWithNoCurrentRow(ListBox1);
     panelLayout->addWidget(ListBox1);
-    connect(ListBox1, &QListWidget::itemSelectionChanged, this, [this] { ListBox1Click(); });
+    connect(ListBox1, &QListWidget::itemSelectionChanged, this,
+            guarded(this, &TUPDdirectoryDlg::ListBox1Click));
 
     Label1 = new QLabel(this);
     Label1->setGeometry(32, 152, 265, 33);
@@ -79,9 +81,9 @@ TUPDdirectoryDlg::TUPDdirectoryDlg(QWidget *owner)
 
     OkBtn = makeButton(this, QStringLiteral("Ok"), QRect(152, 208, 75, 25));
     OkBtn->setDefault(true);
-    connect(OkBtn, &QPushButton::clicked, this, [this] { done(mrOk); });
+    connect(OkBtn, &QPushButton::clicked, this, guarded(this, [this] { done(mrOk); }));
     CancelBtn = makeButton(this, QStringLiteral("Cancel"), QRect(240, 208, 75, 25));
-    connect(CancelBtn, &QPushButton::clicked, this, [this] { done(mrCancel); });
+    connect(CancelBtn, &QPushButton::clicked, this, guarded(this, [this] { done(mrCancel); }));
 
     setTabOrder(ListBox1, OkBtn);
     setTabOrder(OkBtn, CancelBtn);

@@ -1,5 +1,6 @@
 #include "standalone/UpdMainWin.h"
 
+#include "common/ErrorBox.h"
 #include "common/FormKit.h"
 #include "common/WindowHelpers.h"
 #include "standalone/UPDateDlg.h"
@@ -19,7 +20,7 @@ TUpdMain::TUpdMain(QWidget *parent)
 
     Timer1 = new QTimer(this);
     Timer1->setInterval(100);
-    connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
+    connect(Timer1, &QTimer::timeout, this, guarded(this, &TUpdMain::Timer1Timer));
     Timer1->start();
 }
 

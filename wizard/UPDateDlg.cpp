@@ -113,17 +113,12 @@ TUPDateMwDlg::TUPDateMwDlg(QWidget *owner)
     setTabOrder(EditBtn, ListBox1);
     setTabOrder(ListBox1, BackBtn);
 
-    const auto guarded = [this](void (TUPDateMwDlg::*handler)()) {
-        return [this, handler] {
-            runGuarded(this, [this, handler] { (this->*handler)(); });
-        };
-    };
-    connect(NextBtn, &QPushButton::clicked, this, guarded(&TUPDateMwDlg::NextBtnClick));
-    connect(BackBtn, &QPushButton::clicked, this, guarded(&TUPDateMwDlg::BackBtnClick));
-    connect(CancelBtn, &QPushButton::clicked, this, guarded(&TUPDateMwDlg::CancelBtnClick));
-    connect(EditBtn, &QPushButton::clicked, this, guarded(&TUPDateMwDlg::EditBtnClick));
+    connect(NextBtn, &QPushButton::clicked, this, guarded(this, &TUPDateMwDlg::NextBtnClick));
+    connect(BackBtn, &QPushButton::clicked, this, guarded(this, &TUPDateMwDlg::BackBtnClick));
+    connect(CancelBtn, &QPushButton::clicked, this, guarded(this, &TUPDateMwDlg::CancelBtnClick));
+    connect(EditBtn, &QPushButton::clicked, this, guarded(this, &TUPDateMwDlg::EditBtnClick));
     connect(ListBox1, &QListWidget::itemSelectionChanged, this,
-            guarded(&TUPDateMwDlg::ListBox1Click));
+            guarded(this, &TUPDateMwDlg::ListBox1Click));
 
     Notebook1->setCurrentIndex(StartPage);
     FtpSite->addItem(Settings::defaultSiteEntry());
@@ -139,7 +134,7 @@ void TUPDateMwDlg::showEvent(QShowEvent *event) {
     QDialog::showEvent(event);
     if (!settingsProblems_.isEmpty() && !settingsProblemsShown_) {
         settingsProblemsShown_ = true;
-        QTimer::singleShot(0, this, [this] { showSettingsProblems(); });
+        QTimer::singleShot(0, this, guarded(this, &TUPDateMwDlg::showSettingsProblems));
     }
 }
 

@@ -1,5 +1,6 @@
 #include "wizard/UPDedDlg.h"
 
+#include "common/ErrorBox.h"
 #include "common/WindowHelpers.h"
 
 #include <QComboBox>
@@ -20,10 +21,10 @@ TUPDeditDlg::TUPDeditDlg(QWidget *owner)
 
     OkBtn = makeButton(this, QStringLiteral("Ok"), QRect(128, 112, 75, 25));
     OkBtn->setDefault(true);
-    connect(OkBtn, &QPushButton::clicked, this, [this] { done(mrOk); });
+    connect(OkBtn, &QPushButton::clicked, this, guarded(this, [this] { done(mrOk); }));
 
     Button2 = makeButton(this, QStringLiteral("Cancel"), QRect(216, 112, 75, 25));
-    connect(Button2, &QPushButton::clicked, this, [this] { done(mrCancel); });
+    connect(Button2, &QPushButton::clicked, this, guarded(this, [this] { done(mrCancel); }));
 
     setCancelButton(Button2); // Esc
     setTabOrder(Memo1, OkBtn);

@@ -6,6 +6,7 @@
 #include "tests/support/UserSettingsFile.h"
 
 #include "common/LocalFiles.h"
+#include "common/MwError.h"
 #include "common/UpdatePaths.h"
 #include "common/UpdateSignature.h"
 #include "common/WindowHelpers.h"
@@ -391,6 +392,30 @@ TEST_F(ProgramTest, SiteEditLeavesNothingSelected) {
                         })});
     EXPECT_EQ(dialog.exec(), 2);
     EXPECT_EQ(errorText, u"DNS lookup: invalid host name.");
+}
+
+// An exception raised inside a handler is shown in the error box and the dialog carries on:
+// here the beep of the first Cancel press raises, before the press changes anything.
+TEST_F(ProgramTest, ExceptionInAHandlerShowsTheErrorBoxAndTheDialogGoesOn) {
+    TUPDateMwDlg dialog(nullptr);
+    SetBeepObserver([](quint16) { throw MwError(QStringLiteral("No sound device.")); });
+    QString errorText;
+    ModalDriver driver({dialogShown(dialog, [&] { press(dialog.CancelBtn); }),
+                        when(
+                            "the error box", [] { return topModal<QMessageBox>() != nullptr; },
+                            [&] {
+                                errorText = topModal<QMessageBox>()->text();
+                                topModal<QMessageBox>()->done(QMessageBox::Ok);
+                            }),
+                        dialogShown(dialog, [&] {
+                            EXPECT_FALSE(dialog.Cancelled);
+                            SetBeepObserver(nullptr);
+                            press(dialog.CancelBtn);
+                            EXPECT_TRUE(dialog.Cancelled);
+                            press(dialog.CancelBtn);
+                        })});
+    EXPECT_EQ(dialog.exec(), 2);
+    EXPECT_EQ(errorText, u"No sound device.");
 }
 
 } // namespace
