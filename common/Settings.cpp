@@ -1,11 +1,12 @@
 #include "common/Settings.h"
 
+#include "common/LocalFiles.h"
+#include "common/SysResult.h"
 #include "common/Text8.h"
 #include "common/UpdateSignature.h"
 #include "common/XdgRegistry.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSettings>
@@ -139,10 +140,10 @@ QString listOfKeys() {
 
 // QSettings passes over a line that is neither a comment, a section nor key = value.
 bool hasLineWithoutValue(const QString &path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const SysValue<QByteArray> content = LocalFiles::readWholeFile(path);
+    if (!content)
         return false;
-    for (const QByteArray &line : file.readAll().split('\n')) {
+    for (const QByteArray &line : content->split('\n')) {
         const QByteArray text = line.trimmed();
         if (!text.isEmpty() && !text.startsWith('#') && !text.startsWith(';') &&
             !text.startsWith('[') && !text.contains('='))
