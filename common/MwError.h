@@ -3,8 +3,8 @@
 #include <QString>
 #include <stdexcept>
 
-// The one exception type the system raises: an error whose message is meant for the user
-// (shown in the standard message box by whoever catches it at the event-loop boundary).
+// The one exception type the system raises: an error whose message is meant for the user,
+// shown in the standard message box by runGuarded (ErrorBox.h) at the event-loop boundary.
 class MwError : public std::runtime_error {
 public:
     explicit MwError(const QString &message)
