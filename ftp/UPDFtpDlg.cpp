@@ -8,6 +8,7 @@
 #include "common/UpdatePaths.h"
 #include "common/WindowHelpers.h"
 #include "ftp/ListingParser.h"
+#include "ftp/TransferProgress.h"
 
 #include <QCloseEvent>
 #include <QFrame>
@@ -18,7 +19,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <algorithm>
+#include <utility>
 
 TUPDftpDlg::TUPDftpDlg(QWidget *owner)
     : ModalForm(owner) {
@@ -165,11 +166,8 @@ void TUPDftpDlg::FTPProgress(qint64 count, bool &abort) {
 }
 
 void TUPDftpDlg::showCount(qint64 count) {
-    setFittingText(Label1, QString::number(count) + QStringLiteral(" of ") +
-                               QString::number(ExpectedSize, 'g', 15) + QStringLiteral(" bytes "));
-    const double percent = static_cast<double>(count) / ExpectedSize * 100;
-    // The bar's maximum stands for anything above it.
-    ProgressBar1->setValue(static_cast<int>(std::min(percent, 100.0)));
+    setFittingText(Label1, countOfExpectedText(count, ExpectedSize) + QStringLiteral(" bytes "));
+    ProgressBar1->setValue(percentOfExpected(count, ExpectedSize));
     LastCount = static_cast<double>(count);
 }
 

@@ -8,6 +8,7 @@
 #include "common/UpdatePaths.h"
 #include "common/WindowHelpers.h"
 #include "ftp/ListingParser.h"
+#include "ftp/TransferProgress.h"
 #include "wizard/UPDedDlg.h"
 
 #include <QComboBox>
@@ -19,8 +20,6 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTextCursor>
-
-#include <algorithm>
 
 namespace standalone {
 
@@ -213,11 +212,8 @@ void TUPDateMwDlg::FTPProgress(qint64 count, bool &abort) {
 }
 
 void TUPDateMwDlg::showCount(qint64 count) {
-    setFittingText(Panel1, QString::number(count) + QStringLiteral(" of ") +
-                               QString::number(ExpectedSize, 'g', 15) + QStringLiteral(" bytes"));
-    // A count above the expected size shows a full bar.
-    const double percent = static_cast<double>(count) / ExpectedSize * 100.0;
-    ProgressBar->setValue(static_cast<int>(std::min(percent, 100.0)));
+    setFittingText(Panel1, countOfExpectedText(count, ExpectedSize) + QStringLiteral(" bytes"));
+    ProgressBar->setValue(percentOfExpected(count, ExpectedSize));
     LastCount = count;
 }
 
