@@ -248,7 +248,9 @@ public:
     QString path() const { return dir_.path(); }
     QString adminDir() const { return dir_.filePath(QStringLiteral("var/lib/dpkg")); }
 
+    // --force-not-root: an ordinary user may run the tests as well, in a root of their own.
     ProgramRun dpkg(QStringList arguments) const {
+        arguments.prepend(QStringLiteral("--force-not-root"));
         arguments.prepend(QStringLiteral("--root=") + path());
         return runWithoutDisplay(QStringLiteral("dpkg"), arguments, 120000);
     }
