@@ -2,6 +2,17 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de" sourcelanguage="en">
 <context>
+    <name>CapturedRun</name>
+    <message>
+        <source>Not a valid Handle for STDOUT</source>
+        <translation>Kein gültiges Handle für STDOUT</translation>
+    </message>
+    <message>
+        <source>Could not create process</source>
+        <translation>Der Prozess konnte nicht erstellt werden</translation>
+    </message>
+</context>
+<context>
     <name>CommandLine</name>
     <message>
         <source>Displays help on commandline options.</source>
@@ -28,6 +39,33 @@
     </message>
 </context>
 <context>
+    <name>FtpReplyAssembler</name>
+    <message>
+        <source>Reply line ends in LF without CR: %1</source>
+        <translation>Antwortzeile endet mit LF ohne CR: %1</translation>
+    </message>
+    <message>
+        <source>Reply line longer than %1 bytes.</source>
+        <translation>Antwortzeile länger als %1 Bytes.</translation>
+    </message>
+    <message>
+        <source>Replies of more than %1 bytes at once from the server.</source>
+        <translation>Antworten von mehr als %1 Bytes auf einmal vom Server.</translation>
+    </message>
+    <message>
+        <source>Invalid reply from the server: %1</source>
+        <translation>Ungültige Antwort vom Server: %1</translation>
+    </message>
+    <message>
+        <source>Reply longer than %1 lines.</source>
+        <translation>Antwort länger als %1 Zeilen.</translation>
+    </message>
+    <message>
+        <source>More than %1 replies at once from the server.</source>
+        <translation>Mehr als %1 Antworten auf einmal vom Server.</translation>
+    </message>
+</context>
+<context>
     <name>HostWindow</name>
     <message>
         <source>Marblewing host</source>
@@ -47,10 +85,56 @@
     </message>
 </context>
 <context>
+    <name>LocalFiles</name>
+    <message>
+        <source>%1 is larger than %2 bytes.</source>
+        <translation>%1 ist größer als %2 Bytes.</translation>
+    </message>
+    <message>
+        <source>Deleting %1...</source>
+        <translation>%1 wird gelöscht...</translation>
+    </message>
+</context>
+<context>
     <name>MWUPDEXE</name>
     <message>
         <source>Downloads, verifies and starts a Marblewing update from an FTP site.</source>
         <translation>Lädt ein Marblewing-Update von einer FTP-Site herunter, prüft es und startet es.</translation>
+    </message>
+</context>
+<context>
+    <name>SysResult</name>
+    <message>
+        <source>Cannot delete</source>
+        <translation>Fehler beim Löschen von</translation>
+    </message>
+    <message>
+        <source>Cannot create the directory</source>
+        <translation>Fehler beim Anlegen des Verzeichnisses</translation>
+    </message>
+    <message>
+        <source>Cannot make executable</source>
+        <translation>Fehler beim Ausführbarmachen von</translation>
+    </message>
+    <message>
+        <source>Cannot open</source>
+        <translation>Fehler beim Öffnen von</translation>
+    </message>
+    <message>
+        <source>Cannot read</source>
+        <translation>Fehler beim Lesen von</translation>
+    </message>
+    <message>
+        <source>Cannot create</source>
+        <translation>Fehler beim Anlegen von</translation>
+    </message>
+    <message>
+        <source>Cannot write</source>
+        <translation>Fehler beim Schreiben von</translation>
+    </message>
+    <message>
+        <source>Unknown error %1</source>
+        <translation>Unbekannter Fehler %1</translation>
     </message>
 </context>
 <context>
@@ -66,6 +150,17 @@
     <message>
         <source>Cancel</source>
         <translation>Abbrechen</translation>
+    </message>
+</context>
+<context>
+    <name>XdgRegistry</name>
+    <message>
+        <source>Failed to set data for &apos;%1&apos;</source>
+        <translation>Die Daten für „%1“ konnten nicht gesetzt werden</translation>
+    </message>
+    <message>
+        <source>The name or the command holds a control character or bytes that are not UTF-8.</source>
+        <translation>Der Name oder der Befehl enthält ein Steuerzeichen oder Bytes, die kein UTF-8 sind.</translation>
     </message>
 </context>
 <context>
