@@ -2,7 +2,7 @@
 // picks the update in the selection dialog, and lets the dialog download, check and start
 // it. The update is expected to write the time it started (seconds since the epoch) to the
 // file given. Reports one line:
-//     bytes=<n> seconds=<s> last_byte_to_start=<s> result=<modal result>
+//     bytes=<n> seconds=<s> last_byte_to_start=<s> peak_rss_kib=<k> result=<modal result>
 // seconds runs from the choice to the last byte, the way ftp_download times its request.
 // Usage: dialog_download <update name> <start marker file>   (the site from MWUPD_SITE_HOST)
 //        dialog_download --hash <file>   the time the update's digest alone takes on one
@@ -23,6 +23,7 @@
 #include <QTimer>
 #include <cstdio>
 #include <ctime>
+#include <sys/resource.h>
 
 namespace {
 
@@ -110,8 +111,10 @@ int main(int argc, char **argv) {
     // The next round downloads it again.
     if (const std::optional<QString> path = updateFilePath(updateName))
         LocalFiles::deleteFile(*path);
-    std::printf("bytes=%lld seconds=%.3f last_byte_to_start=%.3f result=%d\n",
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("bytes=%lld seconds=%.3f last_byte_to_start=%.3f peak_rss_kib=%ld result=%d\n",
                 static_cast<long long>(lastCount), lastByteAt - chosenAt,
-                startedAt > 0 ? startedAt - lastByteAt : -1.0, result);
+                startedAt > 0 ? startedAt - lastByteAt : -1.0, usage.ru_maxrss, result);
     return result == 1 && startedAt > 0 ? 0 : 1;
 }

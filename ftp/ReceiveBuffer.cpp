@@ -1,6 +1,8 @@
 #include "ftp/ReceiveBuffer.h"
 
+#include <atomic>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 struct ReceiveBufferPool::Shared {

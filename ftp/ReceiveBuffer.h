@@ -8,7 +8,6 @@
 // over and over; it makes a new one only when all of them are held.
 
 #include <QtGlobal>
-#include <atomic>
 #include <memory>
 
 class ReceiveBufferPool;
