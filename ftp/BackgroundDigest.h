@@ -18,8 +18,10 @@
 
 class BackgroundDigest : public QObject {
 public:
-    // Enough queued to ride out a moment in which the caller's thread does other work.
-    static constexpr qsizetype kDefaultMaxQueuedBytes = 2 * 1024 * 1024;
+    // Enough queued to keep the worker busy while the caller's thread does other work or
+    // waits for a core (10 ms of hashing); measured against 2 and 4 MiB, which let the
+    // worker run dry on a busy machine.
+    static constexpr qsizetype kDefaultMaxQueuedBytes = 8 * 1024 * 1024;
 
     explicit BackgroundDigest(qsizetype maxQueuedBytes = kDefaultMaxQueuedBytes);
     // Stops the worker; a pending finish callback is not called.
