@@ -118,7 +118,7 @@ int main(int argc, char **argv) {
     std::printf("bytes=%lld pieces=%lld seconds=%.3f last_byte_to_start=%.3f peak_rss_kib=%ld "
                 "result=%d\n",
                 static_cast<long long>(lastCount), static_cast<long long>(pieces),
-                lastByteAt - chosenAt,
-                startedAt > 0 ? startedAt - lastByteAt : -1.0, usage.ru_maxrss, result);
+                lastByteAt - chosenAt, startedAt > 0 ? startedAt - lastByteAt : -1.0,
+                usage.ru_maxrss, result);
     return result == 1 && startedAt > 0 ? 0 : 1;
 }
