@@ -359,6 +359,14 @@ bool TFtpClientPrivate::createLocalFile() {
     if (fileCreated_)
         return true;
     fileCreated_ = true;
+    if (q->LocalFileHandle >= 0) {
+        file_.attach(q->LocalFileHandle, q->LocalFileName);
+        return true;
+    }
+    if (q->LocalFileName.isEmpty()) {
+        file_.discard();
+        return true;
+    }
     const SysResult created = file_.create(q->LocalFileName);
     if (!created)
         quitWith(ftpErrLocalFile, created.errorText());
@@ -375,6 +383,12 @@ void TFtpClientPrivate::dataArrived(const char *bytes, qsizetype size) {
         return quitWith(
             ftpErrListingTooLarge,
             QStringLiteral("The listing is larger than %1 bytes.").arg(kMaxListingBytes));
+    }
+    if (q->ByteLimit >= 0 && count_ + size > q->ByteLimit) {
+        releaseLater(data_);
+        file_.close();
+        return quitWith(ftpErrTooMuchData,
+                        QStringLiteral("The server sent more than %1 bytes.").arg(q->ByteLimit));
     }
     if (const SysResult written = file_.write(bytes, size); !written) {
         releaseLater(data_);

@@ -108,12 +108,11 @@ void TUPDftpDlg::startRequest(const QString &siteEntry, const QString &firstLine
 }
 
 int TUPDftpDlg::RunListing(const QString &siteEntry) {
-    QString problem;
-    const std::optional<QString> listing = listingFileLocation(kListingFileName, problem);
+    const SysValue<QString> listing = createListingFile(kListingFileName);
     if (!listing) {
         // Told in the log like a failed request; the user leaves with Cancel.
         Display->clear();
-        Display->appendPlainText(problem);
+        Display->appendPlainText(listing.errorText());
         return exec();
     }
     ListingPath = *listing;
@@ -125,6 +124,7 @@ int TUPDftpDlg::RunListing(const QString &siteEntry) {
 
 int TUPDftpDlg::RunDownload(const QString &siteEntry, const QString &hostFileName,
                             qint32 expectedSize, const QString &localPath) {
+    Verified = VerifiedUpdate();
     const QString directory = LocalFiles::directoryPart(localPath);
     if (directory == updatesDirectory() + u'/') {
         if (const std::optional<QString> problem = makeUpdatesDirectory()) {
@@ -199,6 +199,7 @@ void TUPDftpDlg::FTPRequestDone(TFtpRequest rqType, quint16 error) {
 void TUPDftpDlg::roadEnded(const UpdateRoad::Result &result) {
     showFinalCount();
     if (result.kind == UpdateRoad::Result::Kind::Verified) {
+        Verified = result.verified;
         done(kSucceeded);
         return;
     }
@@ -245,10 +246,14 @@ bool FetchListing(QWidget *owner, const QString &siteEntry, QStringList &target)
 }
 
 bool FetchFile(QWidget *owner, const QString &siteEntry, const QString &hostFileName,
-               qint32 expectedSize, const QString &localPath) {
+               qint32 expectedSize, const QString &localPath, VerifiedUpdate *verified) {
     TUPDftpDlg dialog(owner);
     const int result = dialog.RunDownload(siteEntry, hostFileName, expectedSize, localPath);
     if (result == TUPDftpDlg::kNoDirectory)
         showErrorBox(owner, dialog.DirectoryProblem);
-    return result == TUPDftpDlg::kSucceeded && LocalFiles::fileExists(localPath);
+    const bool fetched = result == TUPDftpDlg::kSucceeded && dialog.Verified.isValid() &&
+                         LocalFiles::fileExists(localPath);
+    if (verified)
+        *verified = fetched ? dialog.Verified : VerifiedUpdate();
+    return fetched;
 }

@@ -3,6 +3,7 @@
 // The FTP session dialog of the library: runs one listing or one signed download inside a
 // small modal dialog with the session log, a byte counter and a Cancel button.
 
+#include "common/VerifiedUpdate.h"
 #include "ftp/ProgressThrottle.h"
 #include "ftp/TFtpClient.h"
 #include "ftp/UpdateRoad.h"
@@ -56,9 +57,10 @@ public:
     double ExpectedSize = 0;
     double LastCount = 0;
     QString DirectoryProblem;
-    // Where the listing run saves the listing file (the working directory unless it cannot
-    // be written there).
+    // Where the listing run saves the listing file: a new private file (createListingFile).
     QString ListingPath;
+    // What a download run verified (valid once it ended with kSucceeded).
+    VerifiedUpdate Verified;
 
 private:
     // Clears the log and starts it with firstLine (when given) and "Connecting...".
@@ -78,7 +80,8 @@ private:
 bool FetchListing(QWidget *owner, const QString &siteEntry, QStringList &target);
 
 // Downloads hostFileName from the site's directory to localPath and verifies its signature.
-// True only for a verified update at localPath. A local directory that cannot be created is
-// told in a message box. Raises MwError when the request cannot be started.
+// True only for a verified update at localPath; `verified`, when given, then holds what
+// startVerifiedUpdate starts (else it is emptied). A local directory that cannot be created
+// is told in a message box. Raises MwError when the request cannot be started.
 bool FetchFile(QWidget *owner, const QString &siteEntry, const QString &hostFileName,
-               qint32 expectedSize, const QString &localPath);
+               qint32 expectedSize, const QString &localPath, VerifiedUpdate *verified = nullptr);

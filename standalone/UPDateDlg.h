@@ -4,6 +4,7 @@
 // its own FTP client: the listing, then the chosen update's road (the update, its
 // signature, the check), and starts a verified update.
 
+#include "common/VerifiedUpdate.h"
 #include "ftp/ListingParser.h"
 #include "ftp/ProgressThrottle.h"
 #include "ftp/TFtpClient.h"
@@ -74,15 +75,15 @@ private:
     void showFinalCount();
     void roadStageEntered(UpdateRoad::Stage stage);
     void roadEnded(const UpdateRoad::Result &result);
-    void startUpdate();
+    void startUpdate(const VerifiedUpdate &update);
     void offerCloseOnly();
 
     int logLines_ = 0;
     UpdateRoad *road_; // the chosen update's download, signature and check
     ProgressThrottle throttle_;
-    // Where the listing run saves the listing file (the working directory unless it
-    // cannot be written).
-    QString listingPath_ = kListingFileName;
+    // Where the listing run saves the listing file: a new private file
+    // (createListingFile); empty before the first listing.
+    QString listingPath_;
 };
 
 // The dialog while it is open (set by the main form's timer handler).
