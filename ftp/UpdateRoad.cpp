@@ -255,7 +255,8 @@ void UpdateRoad::deleteFiles(QStringList *lines) {
     struct stat st {};
     if (::fstatat(directory_.fd(), toBytes8(name_).constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return;
-    if (lines)
+    // The file is made before the transfer: it is told of only once it holds bytes.
+    if (lines && (received_ > 0 || st.st_size > 0))
         *lines << LocalFiles::deletingLine(updatePath_);
     removePrivateFile(directory_, name_);
 }
