@@ -2,6 +2,7 @@
 
 #include "common/ErrorBox.h"
 #include "common/LocalFiles.h"
+#include "common/MwError.h"
 #include "common/Settings.h"
 #include "common/SysResult.h"
 #include "common/UPDutil.h"
@@ -142,7 +143,14 @@ int TUPDftpDlg::RunDownload(const QString &siteEntry, const QString &hostFileNam
     ExpectedSize = expectedSize;
     LastCount = 0;
     throttle_.restart();
-    road_->start(hostFileName, expectedSize, Settings::trustedUpdateKeys());
+    try {
+        road_->start(hostFileName, expectedSize, Settings::trustedUpdateKeys());
+    } catch (const MwError &problem) {
+        // Told in the log like a failed request (the update's file cannot be made, the
+        // updates directory is not private); the user leaves with Cancel.
+        Display->appendPlainText(problem.message());
+        return exec();
+    }
     const int result = exec();
     if (road_->running()) { // closed by the close box: nothing unverified is kept
         FTP->Abort();

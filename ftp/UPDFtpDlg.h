@@ -34,7 +34,8 @@ public:
     // Downloads hostFileName and then its signature in one modal run (an UpdateRoad, into
     // the updates directory) and verifies the update. The run ends with 1 only for a
     // verified update; a refused or failed one is told in the log, deleted, and the dialog
-    // stays open until the user leaves it. The log's first line names the local directory.
+    // stays open until the user leaves it, as it does when the download cannot start (the
+    // update's file cannot be made). The log's first line names the local directory.
     // Returns 3 at once when the local directory cannot be created (DirectoryProblem then
     // says why).
     int RunDownload(const QString &siteEntry, const QString &hostFileName, qint32 expectedSize,

@@ -62,6 +62,9 @@ public:
     // Shows the updates of the listing file in the selection dialog; the chosen listing row,
     // or nothing when none was chosen or there is no listing file.
     QString ChooseUpdate();
+    // The listing file the last listing run made (createListingFile), or one set by hand.
+    const QString &listingPath() const { return listingPath_; }
+    void setListingPath(const QString &path) { listingPath_ = path; }
 
 private:
     void showSettingsProblems();
