@@ -97,10 +97,8 @@ SysResult writeFile(const QString &path, const QString &text) {
     QByteArray temporary;
     int fd = -1;
     for (int attempt = 0; fd < 0 && attempt < 16; ++attempt) {
-        temporary = toBytes8(QStringLiteral(".%1.%2")
-                                 .arg(name)
-                                 .arg(QRandomGenerator::system()->generate(), 8, 16,
-                                      QLatin1Char('0')));
+        temporary = toBytes8(QStringLiteral(".%1.%2").arg(name).arg(
+            QRandomGenerator::system()->generate(), 8, 16, QLatin1Char('0')));
         fd = ::openat(directory, temporary.constData(),
                       O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
         if (fd < 0 && errno != EEXIST)

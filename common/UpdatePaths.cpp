@@ -127,9 +127,9 @@ SysValue<CheckedDirectory> openListingDirectory() {
 SysValue<QString> createListingFile(const QString &fileName) {
     const SysValue<CheckedDirectory> directory = openListingDirectory();
     if (!directory)
-        return SysResult::failure(
-            QStringLiteral("Cannot save the listing: ") + directory.errorText(),
-            directory.result().errorCode());
+        return SysResult::failure(QStringLiteral("Cannot save the listing: ") +
+                                      directory.errorText(),
+                                  directory.result().errorCode());
     for (int attempt = 0;; ++attempt) {
         const QString name =
             fileName + u'.' +
@@ -138,8 +138,8 @@ SysValue<QString> createListingFile(const QString &fileName) {
         if (file)
             return directory->path() + u'/' + name;
         if (file.result().errorCode() != EEXIST || attempt == 16)
-            return SysResult::failure(
-                QStringLiteral("Cannot save the listing: ") + file.errorText(),
-                file.result().errorCode());
+            return SysResult::failure(QStringLiteral("Cannot save the listing: ") +
+                                          file.errorText(),
+                                      file.result().errorCode());
     }
 }

@@ -38,11 +38,11 @@ UpdateStart startVerifiedUpdate(const VerifiedUpdate &update) {
                                    .arg(path) +
                                notStarted,
                            error);
-        return refused(SysResult::fromErrno(QStringLiteral("Cannot open the verified update"),
-                                            path, error)
-                               .errorText() +
-                           u'.' + notStarted,
-                       error);
+        return refused(
+            SysResult::fromErrno(QStringLiteral("Cannot open the verified update"), path, error)
+                    .errorText() +
+                u'.' + notStarted,
+            error);
     }
     const SharedFd opened(fd);
     struct stat st {};

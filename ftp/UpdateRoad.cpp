@@ -2,9 +2,9 @@
 
 #include "common/LocalFiles.h"
 #include "common/MwError.h"
+#include "common/Text8.h"
 #include "common/UpdatePaths.h"
 #include "common/UpdateSignature.h"
-#include "common/Text8.h"
 #include "ftp/BackgroundDigest.h"
 
 #include <cerrno>
@@ -155,9 +155,9 @@ QString UpdateRoad::errorLine(quint16 error) const {
 
 void UpdateRoad::updateDone(quint16 error) {
     if (error == ftpErrTooMuchData)
-        return end(resultOf(Result::Kind::Refused,
-                            QStringLiteral("The server sent more than the listed %1 bytes.")
-                                .arg(expectedSize_)));
+        return end(resultOf(
+            Result::Kind::Refused,
+            QStringLiteral("The server sent more than the listed %1 bytes.").arg(expectedSize_)));
     if (error != 0) {
         Result result = resultOf(Result::Kind::Failed, client_->ErrorMessage(), error);
         result.lines << errorLine(error);
@@ -171,10 +171,10 @@ void UpdateRoad::updateDone(quint16 error) {
     // The identity of the file just written: what the digest covers.
     const SysValue<FileIdentity> identity = identityOf(file_.get(), updatePath_);
     if (!identity || identity->size != received_)
-        return end(resultOf(Result::Kind::Failed,
-                            identity ? QStringLiteral("%1 does not hold the bytes received.")
-                                           .arg(updatePath_)
-                                     : identity.errorText()));
+        return end(resultOf(
+            Result::Kind::Failed,
+            identity ? QStringLiteral("%1 does not hold the bytes received.").arg(updatePath_)
+                     : identity.errorText()));
     identity_ = *identity;
     hasher_->finish([this](const QByteArray &digest) { digestReady(digest); });
     client_->HostFileName = signatureFileName(name_);

@@ -34,9 +34,9 @@ public:
     struct Result {
         enum class Kind { Verified, Refused, Failed, Cancelled };
         Kind kind = Kind::Failed;
-        QString reason;    // Refused: why; Failed: the client's error text
-        quint16 error = 0; // Failed: the client's error code
-        QStringList lines; // for the log, in order
+        QString reason;          // Refused: why; Failed: the client's error text
+        quint16 error = 0;       // Failed: the client's error code
+        QStringList lines;       // for the log, in order
         VerifiedUpdate verified; // Verified: the file to start
     };
 

@@ -163,8 +163,8 @@ TEST_F(ListingFileTest, IsTheUpdatersOwnAndNeverInTheWorkingDirectory) {
         if (c.runtimeMode) {
             ASSERT_EQ(::chmod(bytes(runtime).constData(), c.runtimeMode), 0);
         }
-        ScopedEnv runtimeEnv("XDG_RUNTIME_DIR", c.runtimeMode ? runtime.toLatin1().constData()
-                                                              : nullptr);
+        ScopedEnv runtimeEnv("XDG_RUNTIME_DIR",
+                             c.runtimeMode ? runtime.toLatin1().constData() : nullptr);
         const SysValue<QString> first = createListingFile(QStringLiteral("FTPDir.TXT"));
         const SysValue<QString> second = createListingFile(QStringLiteral("FTPDir.TXT"));
         ASSERT_TRUE(first && second) << first.errorText().toStdString();

@@ -260,7 +260,9 @@ TEST_F(RoadTest, TransfersEndAtTheirBound) {
                     std::max(largestFile, QFileInfo(updatesDirectory() + u'/' + name).size());
         };
         UpdateRoad::Stage lastStage = UpdateRoad::Stage::Idle;
-        road.onStage = [&](UpdateRoad::Stage stage) { lastStage = stage; };
+        road.onStage = [&](UpdateRoad::Stage stage) {
+            lastStage = stage;
+        };
         road.start(updateName, c.listed, {QStringLiteral("unused")});
         ASSERT_TRUE(waitEnd());
         EXPECT_EQ(result->kind, Kind::Refused) << result->lines.join('\n').toStdString();

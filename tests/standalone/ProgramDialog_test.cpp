@@ -237,12 +237,11 @@ TEST_F(ProgramTest, AnUpdateSwappedAfterItsCheckDoesNotStart) {
         }
         display(line);
     };
-    ModalDriver driver(
-        {pressOk(dialog), choose(kUpdate),
-         logShows(dialog, QStringLiteral("not the file that was verified"), [&] {
-             EXPECT_EQ(dialog.CancelBtn->text(), u"Close");
-             press(dialog.CancelBtn);
-         })});
+    ModalDriver driver({pressOk(dialog), choose(kUpdate),
+                        logShows(dialog, QStringLiteral("not the file that was verified"), [&] {
+                            EXPECT_EQ(dialog.CancelBtn->text(), u"Close");
+                            press(dialog.CancelBtn);
+                        })});
     EXPECT_EQ(dialog.exec(), 2);
     EXPECT_FALSE(QFile::exists(marker));
     EXPECT_FALSE(QFile::exists(foreign));
