@@ -4,12 +4,13 @@
 // small modal dialog with the session log, a byte counter and a Cancel button.
 
 #include "common/VerifiedUpdate.h"
+#include "ftp/ListingParser.h"
 #include "ftp/ProgressThrottle.h"
 #include "ftp/TFtpClient.h"
 #include "ftp/UpdateRoad.h"
 
 #include "common/FormKit.h"
-#include <QStringList>
+#include <QList>
 
 class QFrame;
 class QLabel;
@@ -78,7 +79,7 @@ private:
 // Fills target with the listing rows of the site's directory (emptied first). True when the
 // listing run succeeded and left its listing file, even if it held no update. Raises
 // MwError when the request cannot be started (e.g. an empty host).
-bool FetchListing(QWidget *owner, const QString &siteEntry, QStringList &target);
+bool FetchListing(QWidget *owner, const QString &siteEntry, QList<ListingRow> &target);
 
 // Downloads hostFileName from the site's directory to localPath and verifies its signature.
 // True only for a verified update at localPath; `verified`, when given, then holds what

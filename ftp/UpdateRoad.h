@@ -17,6 +17,7 @@
 
 #include "common/PrivateFiles.h"
 #include "common/VerifiedUpdate.h"
+#include "ftp/ReceiveBuffer.h"
 #include "ftp/TFtpClient.h"
 
 #include <QPointer>
@@ -70,7 +71,7 @@ public:
 private:
     void install();
     void restore();
-    void dataReceived(const char *data, qsizetype size);
+    void dataReceived(const ReceiveBuffer &piece);
     void requestDone(quint16 error);
     void updateDone(quint16 error);
     void signatureDone(quint16 error);
@@ -99,5 +100,5 @@ private:
     bool cancelled_ = false;
     // The client's own handlers, given back when the road ends.
     std::function<void(TFtpRequest, quint16)> savedRequestDone_;
-    std::function<void(const char *, qsizetype)> savedDataReceived_;
+    std::function<void(const ReceiveBuffer &)> savedDataReceived_;
 };

@@ -49,7 +49,7 @@ TEST(OrdinaryUserRun, ListingAndUpdateGoToTheDataDirectory) {
                                                kListingFileName + u'.'))
         << listing.ListingPath.toStdString();
     EXPECT_TRUE(LocalFiles::fileExists(listing.ListingPath));
-    QStringList rows;
+    QList<ListingRow> rows;
     ParseListing(rows, listing.ListingPath);
     EXPECT_EQ(rows.size(), 1);
     EXPECT_FALSE(LocalFiles::fileExists(listing.ListingPath));
