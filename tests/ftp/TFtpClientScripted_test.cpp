@@ -3,6 +3,7 @@
 #include "ftp/FtpCommands.h"
 #include "ftp/FtpEndpoint.h"
 #include "ftp/ListingParser.h"
+#include "ftp/ReceiveBuffer.h"
 #include "tests/ftp/FtpRecorder.h"
 #include "tests/support/ScriptedFtpServer.h"
 
@@ -434,8 +435,8 @@ TEST(ScriptedDownloadTarget, DescriptorNoFileAndByteLimit) {
         TFtpClient client;
         FtpRecorder rec(client);
         QByteArray passedOn;
-        client.OnDataReceived = [&](const char *data, qsizetype size) {
-            passedOn.append(data, size);
+        client.OnDataReceived = [&](const ReceiveBuffer &piece) {
+            passedOn.append(piece.data(), piece.size());
         };
         client.HostName = server.hostName();
         client.HostFileName = QStringLiteral("a.exe");
