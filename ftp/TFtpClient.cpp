@@ -363,6 +363,14 @@ bool TFtpClientPrivate::createLocalFile() {
     if (fileCreated_)
         return true;
     fileCreated_ = true;
+    if (q->LocalFileHandle >= 0) {
+        file_.attach(q->LocalFileHandle, q->LocalFileName);
+        return true;
+    }
+    if (q->LocalFileName.isEmpty()) {
+        file_.discard();
+        return true;
+    }
     const SysResult created = file_.create(q->LocalFileName);
     if (!created)
         quitWith(ftpErrLocalFile, created.errorText());
@@ -380,6 +388,12 @@ void TFtpClientPrivate::dataArrived(const ReceiveBuffer &piece) {
         return quitWith(
             ftpErrListingTooLarge,
             QStringLiteral("The listing is larger than %1 bytes.").arg(kMaxListingBytes));
+    }
+    if (q->ByteLimit >= 0 && count_ + size > q->ByteLimit) {
+        releaseLater(data_);
+        file_.close();
+        return quitWith(ftpErrTooMuchData,
+                        QStringLiteral("The server sent more than %1 bytes.").arg(q->ByteLimit));
     }
     if (const SysResult written = file_.write(piece.data(), size); !written) {
         releaseLater(data_);

@@ -31,6 +31,7 @@ enum TFtpErrorCode : quint16 {
     ftpErrLocalFile = 10004,  // the local file could not be created or written
     ftpErrDataConnection = 10005,  // the data connection could not be set up
     ftpErrListingTooLarge = 10006, // the listing passed kMaxListingBytes (ListingParser.h)
+    ftpErrTooMuchData = 10007,     // the server sent more than ByteLimit bytes
 };
 
 class TFtpClientPrivate;
@@ -47,6 +48,13 @@ public:
     QString HostDirName;  // CWD target; empty: no CWD
     QString HostFileName; // RETR argument for ReceiveAsync
     QString LocalFileName;
+    // When >= 0, the request writes into this open descriptor instead of LocalFileName; the
+    // caller owns it: the component neither creates, truncates nor closes it. With no
+    // descriptor and an empty LocalFileName the bytes are only passed to OnDataReceived.
+    int LocalFileHandle = -1;
+    // When >= 0, a transfer ends with ftpErrTooMuchData as soon as more bytes arrive than
+    // this; nothing of the data that passed the limit is written.
+    qint64 ByteLimit = -1;
     QString UserName = QStringLiteral("anonymous");
     QString PassWord;
     QString Port = QStringLiteral("ftp"); // "ftp" means 21
