@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 SysResult FtpLocalFile::create(const QString &path) {
     close();
@@ -24,10 +25,26 @@ SysResult FtpLocalFile::create(const QString &path) {
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     fd_ = fd;
+    owned_ = true;
     return {};
 }
 
+void FtpLocalFile::attach(int fd, const QString &name) {
+    close();
+    path_ = name;
+    fd_ = fd;
+    owned_ = false;
+}
+
+void FtpLocalFile::discard() {
+    close();
+    path_.clear();
+    discarding_ = true;
+}
+
 SysResult FtpLocalFile::write(const char *data, qsizetype size) {
+    if (discarding_)
+        return {};
     while (size > 0) {
         const ssize_t written = ::write(fd_, data, static_cast<size_t>(size));
         if (written < 0) {
@@ -42,10 +59,13 @@ SysResult FtpLocalFile::write(const char *data, qsizetype size) {
 }
 
 SysResult FtpLocalFile::close() {
+    discarding_ = false;
     if (fd_ < 0)
         return {};
-    const int result = ::close(fd_);
-    fd_ = -1;
+    const int fd = std::exchange(fd_, -1);
+    if (!std::exchange(owned_, false))
+        return {};
+    const int result = ::close(fd);
     if (result != 0 && errno != EINTR)
         return SysResult::fromErrno(QStringLiteral("Cannot write"), path_);
     return {};

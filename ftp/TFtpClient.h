@@ -5,6 +5,8 @@
 // at once; its progress and end arrive through the On* events. The component knows
 // nothing of dialogs.
 
+#include "ftp/ReceiveBuffer.h"
+
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -29,6 +31,7 @@ enum TFtpErrorCode : quint16 {
     ftpErrLocalFile = 10004,  // the local file could not be created or written
     ftpErrDataConnection = 10005,  // the data connection could not be set up
     ftpErrListingTooLarge = 10006, // the listing passed kMaxListingBytes (ListingParser.h)
+    ftpErrTooMuchData = 10007,     // the server sent more than ByteLimit bytes
 };
 
 class TFtpClientPrivate;
@@ -45,6 +48,13 @@ public:
     QString HostDirName;  // CWD target; empty: no CWD
     QString HostFileName; // RETR argument for ReceiveAsync
     QString LocalFileName;
+    // When >= 0, the request writes into this open descriptor instead of LocalFileName; the
+    // caller owns it: the component neither creates, truncates nor closes it. With no
+    // descriptor and an empty LocalFileName the bytes are only passed to OnDataReceived.
+    int LocalFileHandle = -1;
+    // When >= 0, a transfer ends with ftpErrTooMuchData as soon as more bytes arrive than
+    // this; nothing of the data that passed the limit is written.
+    qint64 ByteLimit = -1;
     QString UserName = QStringLiteral("anonymous");
     QString PassWord;
     QString Port = QStringLiteral("ftp"); // "ftp" means 21
@@ -59,6 +69,8 @@ public:
     QString ErrorMessage() const;
     // True while a request runs.
     bool Busy() const;
+    // The buffers the data connections receive into, kept from one request to the next.
+    const ReceiveBufferPool &receiveBuffers() const;
 
     // Connect, USER, PASS (when asked), FEAT, OPTS UTF8 ON (when FEAT lists UTF8), CWD
     // (unless HostDirName is empty), EPSV/PASV or PORT/EPRT (see Passive), LIST into
@@ -79,9 +91,11 @@ public:
     // Events. Each is optional.
     std::function<void(QString &msg)> OnDisplay;
     std::function<void(qint64 count, bool &abort)> OnProgress;
-    // The bytes of a download as they are written to LocalFileName, just before the
-    // OnProgress that counts them; for a digest of the file that needs no second read.
-    std::function<void(const char *data, qsizetype size)> OnDataReceived;
+    // The bytes of a download as they were written to LocalFileName, just before the
+    // OnProgress that counts them; for a digest of the file that needs no second read. The
+    // piece is the buffer the bytes were received into: a handler may keep it (on any
+    // thread) instead of copying it, and the buffer is reused once the last handle goes.
+    std::function<void(const ReceiveBuffer &piece)> OnDataReceived;
     std::function<void(TFtpRequest rqType, quint16 error)> OnRequestDone;
     std::function<void(quint16 error)> OnSessionConnected;
     std::function<void(quint16 error)> OnSessionClosed;

@@ -2,6 +2,7 @@
 
 #include "common/ErrorBox.h"
 #include "common/LocalFiles.h"
+#include "common/MwError.h"
 #include "common/Settings.h"
 #include "common/SysResult.h"
 #include "common/UPDutil.h"
@@ -108,12 +109,11 @@ void TUPDftpDlg::startRequest(const QString &siteEntry, const QString &firstLine
 }
 
 int TUPDftpDlg::RunListing(const QString &siteEntry) {
-    QString problem;
-    const std::optional<QString> listing = listingFileLocation(kListingFileName, problem);
+    const SysValue<QString> listing = createListingFile(kListingFileName);
     if (!listing) {
         // Told in the log like a failed request; the user leaves with Cancel.
         Display->clear();
-        Display->appendPlainText(problem);
+        Display->appendPlainText(listing.errorText());
         return exec();
     }
     ListingPath = *listing;
@@ -125,6 +125,7 @@ int TUPDftpDlg::RunListing(const QString &siteEntry) {
 
 int TUPDftpDlg::RunDownload(const QString &siteEntry, const QString &hostFileName,
                             qint32 expectedSize, const QString &localPath) {
+    Verified = VerifiedUpdate();
     const QString directory = LocalFiles::directoryPart(localPath);
     if (directory == updatesDirectory() + u'/') {
         if (const std::optional<QString> problem = makeUpdatesDirectory()) {
@@ -142,7 +143,14 @@ int TUPDftpDlg::RunDownload(const QString &siteEntry, const QString &hostFileNam
     ExpectedSize = expectedSize;
     LastCount = 0;
     throttle_.restart();
-    road_->start(hostFileName, expectedSize, Settings::trustedUpdateKeys());
+    try {
+        road_->start(hostFileName, expectedSize, Settings::trustedUpdateKeys());
+    } catch (const MwError &problem) {
+        // Told in the log like a failed request (the update's file cannot be made, the
+        // updates directory is not private); the user leaves with Cancel.
+        Display->appendPlainText(problem.message());
+        return exec();
+    }
     const int result = exec();
     if (road_->running()) { // closed by the close box: nothing unverified is kept
         FTP->Abort();
@@ -199,6 +207,7 @@ void TUPDftpDlg::FTPRequestDone(TFtpRequest rqType, quint16 error) {
 void TUPDftpDlg::roadEnded(const UpdateRoad::Result &result) {
     showFinalCount();
     if (result.kind == UpdateRoad::Result::Kind::Verified) {
+        Verified = result.verified;
         done(kSucceeded);
         return;
     }
@@ -245,10 +254,14 @@ bool FetchListing(QWidget *owner, const QString &siteEntry, QList<ListingRow> &t
 }
 
 bool FetchFile(QWidget *owner, const QString &siteEntry, const QString &hostFileName,
-               qint32 expectedSize, const QString &localPath) {
+               qint32 expectedSize, const QString &localPath, VerifiedUpdate *verified) {
     TUPDftpDlg dialog(owner);
     const int result = dialog.RunDownload(siteEntry, hostFileName, expectedSize, localPath);
     if (result == TUPDftpDlg::kNoDirectory)
         showErrorBox(owner, dialog.DirectoryProblem);
-    return result == TUPDftpDlg::kSucceeded && LocalFiles::fileExists(localPath);
+    const bool fetched = result == TUPDftpDlg::kSucceeded && dialog.Verified.isValid() &&
+                         LocalFiles::fileExists(localPath);
+    if (verified)
+        *verified = fetched ? dialog.Verified : VerifiedUpdate();
+    return fetched;
 }

@@ -3,6 +3,7 @@
 // The FTP session dialog of the library: runs one listing or one signed download inside a
 // small modal dialog with the session log, a byte counter and a Cancel button.
 
+#include "common/VerifiedUpdate.h"
 #include "ftp/ListingParser.h"
 #include "ftp/ProgressThrottle.h"
 #include "ftp/TFtpClient.h"
@@ -34,7 +35,8 @@ public:
     // Downloads hostFileName and then its signature in one modal run (an UpdateRoad, into
     // the updates directory) and verifies the update. The run ends with 1 only for a
     // verified update; a refused or failed one is told in the log, deleted, and the dialog
-    // stays open until the user leaves it. The log's first line names the local directory.
+    // stays open until the user leaves it, as it does when the download cannot start (the
+    // update's file cannot be made). The log's first line names the local directory.
     // Returns 3 at once when the local directory cannot be created (DirectoryProblem then
     // says why).
     int RunDownload(const QString &siteEntry, const QString &hostFileName, qint32 expectedSize,
@@ -57,9 +59,10 @@ public:
     double ExpectedSize = 0;
     double LastCount = 0;
     QString DirectoryProblem;
-    // Where the listing run saves the listing file (the working directory unless it cannot
-    // be written there).
+    // Where the listing run saves the listing file: a new private file (createListingFile).
     QString ListingPath;
+    // What a download run verified (valid once it ended with kSucceeded).
+    VerifiedUpdate Verified;
 
 private:
     // Clears the log and starts it with firstLine (when given) and "Connecting...".
@@ -79,7 +82,8 @@ private:
 bool FetchListing(QWidget *owner, const QString &siteEntry, QList<ListingRow> &target);
 
 // Downloads hostFileName from the site's directory to localPath and verifies its signature.
-// True only for a verified update at localPath. A local directory that cannot be created is
-// told in a message box. Raises MwError when the request cannot be started.
+// True only for a verified update at localPath; `verified`, when given, then holds what
+// startVerifiedUpdate starts (else it is emptied). A local directory that cannot be created
+// is told in a message box. Raises MwError when the request cannot be started.
 bool FetchFile(QWidget *owner, const QString &siteEntry, const QString &hostFileName,
-               qint32 expectedSize, const QString &localPath);
+               qint32 expectedSize, const QString &localPath, VerifiedUpdate *verified = nullptr);

@@ -2,13 +2,16 @@
 
 #include "common/LocalFiles.h"
 #include "common/MwError.h"
+#include "common/Text8.h"
 #include "common/UpdatePaths.h"
 #include "common/UpdateSignature.h"
 #include "ftp/BackgroundDigest.h"
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+
 namespace {
-// A signature file is four short lines; anything longer is not one.
-constexpr qsizetype kMaxSignatureBytes = 64 * 1024;
 
 UpdateRoad::Result resultOf(UpdateRoad::Result::Kind kind, const QString &reason = {},
                             quint16 error = 0) {
@@ -30,8 +33,10 @@ UpdateRoad::UpdateRoad(TFtpClient *client, QObject *parent)
 UpdateRoad::~UpdateRoad() {
     if (running() && client_)
         client_->Abort();
-    if (client_)
+    if (client_) {
         restore();
+        releaseClient();
+    }
     if (running()) {
         hasher_.reset();
         deleteFiles(nullptr);
@@ -41,13 +46,22 @@ UpdateRoad::~UpdateRoad() {
 void UpdateRoad::start(const QString &name, qint64 expectedSize, const QStringList &trustedKeys) {
     if (running())
         throw MwError(QStringLiteral("An update download is already running."));
-    const std::optional<QString> updatePath = updateFilePath(name);
-    const std::optional<QString> signaturePath = updateFilePath(signatureFileName(name));
-    if (!updatePath || !signaturePath)
+    if (!isPlainFileName(name) || !isPlainFileName(signatureFileName(name)))
         throw MwError(refusedNameMessage(name));
+    const SysValue<CheckedDirectory> directory = openUpdatesDirectory();
+    if (!directory)
+        throw MwError(directory.errorText());
+    // Whatever stands at this name is not what this road will check.
+    if (const SysResult removed = removePrivateFile(*directory, name); !removed)
+        throw MwError(removed.errorText());
+    const SysValue<SharedFd> file = createPrivateFile(*directory, name);
+    if (!file)
+        throw MwError(file.errorText());
     name_ = name;
-    updatePath_ = *updatePath;
-    signaturePath_ = *signaturePath;
+    directory_ = *directory;
+    file_ = *file;
+    updatePath_ = directory_.path() + u'/' + name;
+    identity_ = FileIdentity();
     expectedSize_ = expectedSize;
     trustedKeys_ = trustedKeys;
     received_ = 0;
@@ -55,23 +69,33 @@ void UpdateRoad::start(const QString &name, qint64 expectedSize, const QStringLi
     signatureTooLong_ = false;
     digest_.reset();
     cancelled_ = false;
-    // Whatever stands at these names is not what this road will check.
-    LocalFiles::deleteFile(updatePath_);
-    LocalFiles::deleteFile(signaturePath_);
 
     hasher_ = std::make_unique<BackgroundDigest>();
     client_->HostFileName = name_;
     client_->LocalFileName = updatePath_;
+    client_->LocalFileHandle = file_.get();
+    client_->ByteLimit = expectedSize_ > 0 ? expectedSize_ : -1;
     stage_ = Stage::Update;
     try {
         client_->ReceiveAsync();
     } catch (...) {
         hasher_.reset();
         stage_ = Stage::Idle;
+        releaseClient();
+        removePrivateFile(directory_, name_);
+        file_.reset();
         throw;
     }
     if (onStage)
         onStage(Stage::Update);
+}
+
+// The client's file properties as a caller that does not know of the road expects them.
+void UpdateRoad::releaseClient() {
+    if (!client_)
+        return;
+    client_->LocalFileHandle = -1;
+    client_->ByteLimit = -1;
 }
 
 void UpdateRoad::cancel() {
@@ -92,11 +116,11 @@ void UpdateRoad::install() {
         else if (savedRequestDone_)
             savedRequestDone_(request, error);
     };
-    client_->OnDataReceived = [this](const char *data, qsizetype size) {
+    client_->OnDataReceived = [this](const ReceiveBuffer &piece) {
         if (running())
-            dataReceived(data, size);
+            dataReceived(piece);
         else if (savedDataReceived_)
-            savedDataReceived_(data, size);
+            savedDataReceived_(piece);
     };
 }
 
@@ -107,13 +131,13 @@ void UpdateRoad::restore() {
     savedDataReceived_ = nullptr;
 }
 
-void UpdateRoad::dataReceived(const char *data, qsizetype size) {
+// The update's buffers go to the hash as they are; the short signature is kept as text.
+void UpdateRoad::dataReceived(const ReceiveBuffer &piece) {
     if (stage_ == Stage::Update) {
-        hasher_->add(data, size);
-        received_ += size;
-    } else if (stage_ == Stage::Signature && !signatureTooLong_) {
-        signatureText_.append(data, size);
-        signatureTooLong_ = signatureText_.size() > kMaxSignatureBytes;
+        hasher_->add(piece);
+        received_ += piece.size();
+    } else if (stage_ == Stage::Signature) {
+        signatureText_.append(piece.data(), piece.size()); // the client's ByteLimit bounds it
     }
 }
 
@@ -131,6 +155,10 @@ QString UpdateRoad::errorLine(quint16 error) const {
 }
 
 void UpdateRoad::updateDone(quint16 error) {
+    if (error == ftpErrTooMuchData)
+        return end(resultOf(
+            Result::Kind::Refused,
+            QStringLiteral("The server sent more than the listed %1 bytes.").arg(expectedSize_)));
     if (error != 0) {
         Result result = resultOf(Result::Kind::Failed, client_->ErrorMessage(), error);
         result.lines << errorLine(error);
@@ -141,9 +169,19 @@ void UpdateRoad::updateDone(quint16 error) {
             resultOf(Result::Kind::Refused, QStringLiteral("Incomplete download: %1 of %2 bytes.")
                                                 .arg(received_)
                                                 .arg(expectedSize_)));
+    // The identity of the file just written: what the digest covers.
+    const SysValue<FileIdentity> identity = identityOf(file_.get(), updatePath_);
+    if (!identity || identity->size != received_)
+        return end(resultOf(
+            Result::Kind::Failed,
+            identity ? QStringLiteral("%1 does not hold the bytes received.").arg(updatePath_)
+                     : identity.errorText()));
+    identity_ = *identity;
     hasher_->finish([this](const QByteArray &digest) { digestReady(digest); });
     client_->HostFileName = signatureFileName(name_);
-    client_->LocalFileName = signaturePath_;
+    client_->LocalFileName.clear();
+    client_->LocalFileHandle = -1; // kept in memory only
+    client_->ByteLimit = kMaxSignatureBytes;
     enter(Stage::Signature);
     if (stage_ != Stage::Signature)
         return; // the stage's handler cancelled the road
@@ -155,6 +193,15 @@ void UpdateRoad::updateDone(quint16 error) {
 }
 
 void UpdateRoad::signatureDone(quint16 error) {
+    if (error == ftpErrTooMuchData) {
+        signatureTooLong_ = true;
+        return end(resultOf(
+            Result::Kind::Refused,
+            QStringLiteral("The signature %1 is larger than %2 bytes: it is not a signature file. "
+                           "The update was deleted and is not started.")
+                .arg(signatureFileName(name_))
+                .arg(kMaxSignatureBytes)));
+    }
     if (error != 0) {
         // A permanent reply means the site has no signature; anything else is a failure.
         const bool missing = error >= 500 && error < 600;
@@ -181,12 +228,20 @@ void UpdateRoad::check() {
         return end(resultOf(Result::Kind::Refused,
                             verdict.problem +
                                 QStringLiteral(" The update was deleted and is not started.")));
-    if (!LocalFiles::makeExecutable(updatePath_))
+    // Executable through its own descriptor: the execute bits that match the read bits.
+    struct stat st {};
+    if (::fstat(file_.get(), &st) != 0 ||
+        ::fchmod(file_.get(), (st.st_mode & 07777) | ((st.st_mode & 0444) >> 2)) != 0 ||
+        ::fstat(file_.get(), &st) != 0 || FileIdentity::of(st) != identity_)
         return end(
             resultOf(Result::Kind::Refused,
                      QStringLiteral("The verified update cannot be made executable. The update was "
                                     "deleted and is not started.")));
-    end(resultOf(Result::Kind::Verified));
+    Result result = resultOf(Result::Kind::Verified);
+    result.verified.directory = directory_;
+    result.verified.name = name_;
+    result.verified.identity = identity_;
+    end(result);
 }
 
 void UpdateRoad::enter(Stage stage) {
@@ -196,21 +251,23 @@ void UpdateRoad::enter(Stage stage) {
 }
 
 void UpdateRoad::deleteFiles(QStringList *lines) {
-    for (const QString &path : {updatePath_, signaturePath_}) {
-        if (!LocalFiles::fileExists(path))
-            continue;
-        if (lines)
-            *lines << LocalFiles::deletingLine(path);
-        LocalFiles::deleteFile(path);
-    }
+    if (!directory_.isOpen() || name_.isEmpty())
+        return;
+    struct stat st {};
+    if (::fstatat(directory_.fd(), toBytes8(name_).constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return;
+    // The file is made before the transfer: it is told of only once it holds bytes.
+    if (lines && (received_ > 0 || st.st_size > 0))
+        *lines << LocalFiles::deletingLine(updatePath_);
+    removePrivateFile(directory_, name_);
 }
 
 void UpdateRoad::end(Result result) {
     stage_ = Stage::Ended;
     hasher_.reset();
-    if (result.kind == Result::Kind::Verified) {
-        LocalFiles::deleteFile(signaturePath_);
-    } else {
+    releaseClient();
+    file_.reset();
+    if (result.kind != Result::Kind::Verified) {
         // What the log says: the client's error first, then what was deleted, then why.
         QStringList lines;
         deleteFiles(&lines);

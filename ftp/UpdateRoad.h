@@ -3,14 +3,21 @@
 // One update's road on a TFtpClient, the same for both deliverables: the update's RETR
 // (its bytes hashed as they arrive), the RETR of its detached signature, the check against
 // the trusted keys, and the clean-up. The road ends once, with a result and the lines the
-// log shows for it. Nothing unverified stays on disk: a road that does not end verified
-// deletes the update and its signature file.
+// log shows for it. The update is created in the checked updates directory through its
+// descriptor (exclusively, mode 0600, no link followed), written through that descriptor
+// only, and made executable through it once verified; the signature is kept in memory.
+// Nothing unverified stays on disk: a road that does not end verified deletes the update.
+// A verified road's result names the file and the identity of what was hashed, for
+// startVerifiedUpdate (common/VerifiedUpdate.h).
 //
 // The caller sets the client's host, directory and login and shows the client's trace and
 // progress as before; the road takes the client's OnRequestDone and OnDataReceived while it
 // runs, and passes them on to the handlers set before it was made otherwise. The caller stops a
 // transfer through OnProgress's abort flag (or Abort) and tells the road with cancel().
 
+#include "common/PrivateFiles.h"
+#include "common/VerifiedUpdate.h"
+#include "ftp/ReceiveBuffer.h"
 #include "ftp/TFtpClient.h"
 
 #include <QPointer>
@@ -28,19 +35,25 @@ public:
     struct Result {
         enum class Kind { Verified, Refused, Failed, Cancelled };
         Kind kind = Kind::Failed;
-        QString reason;    // Refused: why; Failed: the client's error text
-        quint16 error = 0; // Failed: the client's error code
-        QStringList lines; // for the log, in order
+        QString reason;          // Refused: why; Failed: the client's error text
+        quint16 error = 0;       // Failed: the client's error code
+        QStringList lines;       // for the log, in order
+        VerifiedUpdate verified; // Verified: the file to start
     };
+
+    // The largest signature file taken: four short lines are far less.
+    static constexpr qint64 kMaxSignatureBytes = 64 * 1024;
 
     explicit UpdateRoad(TFtpClient *client, QObject *parent = nullptr);
     // A road still running is cancelled: the client's request is aborted and the files go.
     ~UpdateRoad() override;
 
-    // Downloads `name` from the client's directory to updateFilePath(name). `expectedSize`
-    // is the listing's size (0: unknown); `trustedKeys` the keys any one of which may have
-    // signed it. Raises MwError for a name that is not a plain file name and as the
-    // client's ReceiveAsync does; nothing has started then.
+    // Downloads `name` from the client's directory into the updates directory
+    // (openUpdatesDirectory). `expectedSize` is the listing's size (0: unknown): a server
+    // that sends more ends the road Refused; `trustedKeys` the keys any one of which may
+    // have signed it. Raises MwError for a name that is not a plain file name, an updates
+    // directory that cannot be used or the update's file not made, and as the client's
+    // ReceiveAsync does; nothing has started then.
     void start(const QString &name, qint64 expectedSize, const QStringList &trustedKeys);
     // The user cancelled: the road ends Cancelled as soon as the client's request has ended
     // (at once when it is not running).
@@ -58,7 +71,7 @@ public:
 private:
     void install();
     void restore();
-    void dataReceived(const char *data, qsizetype size);
+    void dataReceived(const ReceiveBuffer &piece);
     void requestDone(quint16 error);
     void updateDone(quint16 error);
     void signatureDone(quint16 error);
@@ -68,12 +81,15 @@ private:
     void end(Result result);
     QString errorLine(quint16 error) const;
     void deleteFiles(QStringList *lines);
+    void releaseClient();
 
     QPointer<TFtpClient> client_;
     Stage stage_ = Stage::Idle;
     QString name_;
     QString updatePath_;
-    QString signaturePath_;
+    CheckedDirectory directory_;
+    SharedFd file_; // the update's file, open for writing while the road runs
+    FileIdentity identity_;
     qint64 expectedSize_ = 0;
     QStringList trustedKeys_;
     qint64 received_ = 0;
@@ -84,5 +100,5 @@ private:
     bool cancelled_ = false;
     // The client's own handlers, given back when the road ends.
     std::function<void(TFtpRequest, quint16)> savedRequestDone_;
-    std::function<void(const char *, qsizetype)> savedDataReceived_;
+    std::function<void(const ReceiveBuffer &)> savedDataReceived_;
 };

@@ -126,7 +126,6 @@ TUPDateMwDlg::TUPDateMwDlg(QWidget *owner)
     FTP = new TFtpClient(this);
     FTP->Timeout = 15;
     FTP->Port = QStringLiteral("ftp");
-    FTP->LocalFileName = kListingFileName;
     FTP->Binary = true;
     FTP->Options = ftpAcceptLF;
     FTP->OnDisplay = guarded(this, &TUPDateMwDlg::FTPDisplay);
@@ -169,6 +168,9 @@ TUPDateMwDlg::~TUPDateMwDlg() {
     // A request still running is dropped with the component, before the controls go.
     delete FTP;
     FTP = nullptr;
+    // A listing that was cancelled or never read leaves no file behind.
+    if (!listingPath_.isEmpty())
+        LocalFiles::deleteFile(listingPath_);
 }
 
 void TUPDateMwDlg::logLine(const QString &line) {
@@ -304,7 +306,7 @@ void TUPDateMwDlg::roadEnded(const UpdateRoad::Result &result) {
     ErrorCode = result.error;
     switch (result.kind) {
     case Kind::Verified:
-        startUpdate();
+        startUpdate(result.verified);
         return;
     case Kind::Cancelled:
         for (const QString &line : result.lines)
@@ -323,7 +325,7 @@ void TUPDateMwDlg::roadEnded(const UpdateRoad::Result &result) {
     }
 }
 
-void TUPDateMwDlg::startUpdate() {
+void TUPDateMwDlg::startUpdate(const VerifiedUpdate &update) {
     logLine(QStringLiteral("OK..."));
     blockingPause(1000);
     PlayBeep(MB_OK);
@@ -332,12 +334,10 @@ void TUPDateMwDlg::startUpdate() {
     QWidget::setVisible(false);
     handlePendingEventsButInput();
     blockingPause(500);
-    const QString updatePath = road_->updatePath();
-    const ProcessHandle started = RunProgram(QuoteWord(updatePath), 1);
-    if (!started.isValid()) {
-        const QString why = LastErrorText().trimmed();
+    const UpdateStart started = startVerifiedUpdate(update);
+    if (!started.started()) {
         show();
-        appendToLog(QStringLiteral("Cannot start %1: %2").arg(updatePath, why));
+        appendToLog(started.result.errorText());
         offerCloseOnly();
         return;
     }
@@ -359,10 +359,9 @@ void TUPDateMwDlg::OkBtnClick() {
     EditBtn->setEnabled(false);
     FtpSite->setEnabled(false);
     OkBtn->setEnabled(false);
-    QString problem;
-    const std::optional<QString> listing = listingFileLocation(kListingFileName, problem);
+    const SysValue<QString> listing = createListingFile(kListingFileName);
     if (!listing) {
-        appendToLog(problem);
+        appendToLog(listing.errorText());
         offerCloseOnly();
         return;
     }

@@ -4,6 +4,7 @@
 #include "common/MwError.h"
 #include "common/UpdatePaths.h"
 #include "common/UpdateSignature.h"
+#include "common/VerifiedUpdate.h"
 #include "ftp/UpdateRoad.h"
 #include "tests/ftp/FtpRecorder.h"
 #include "tests/support/FtpSite.h"
@@ -16,6 +17,9 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
+#include <cstdio>
 #include <gtest/gtest.h>
 
 namespace {
@@ -128,7 +132,8 @@ TEST_P(SiteRoad, EndsOnceWithItsVerdict) {
 const SiteCase kSiteCases[] = {
     {"Verified", true, true, false, false, 0, Kind::Verified, ""},
     {"VerifiedBySecondTrustedKey", true, true, false, true, 0, Kind::Verified, ""},
-    {"Tampered", true, true, true, false, 0, Kind::Refused, "does not match its signature"},
+    // Listed with the bytes appended after signing ("tampered\n").
+    {"Tampered", true, true, true, false, 9, Kind::Refused, "does not match its signature"},
     {"SignedByAnotherKey", false, true, false, false, 0, Kind::Refused, "another key"},
     {"NoSignature", true, false, false, false, 0, Kind::Refused, "No signature"},
     {"FewerBytesThanListed", true, true, false, false, 5, Kind::Refused,
@@ -223,6 +228,114 @@ TEST_F(RoadTest, CancelDuringTheSignatureStageEndsCancelled) {
     EXPECT_EQ(result->kind, Kind::Cancelled);
     EXPECT_EQ(result->lines, QStringList{LocalFiles::deletingLine(updateName)});
     EXPECT_TRUE(updatesLeft().isEmpty());
+}
+
+// A server that sends more than the listing named, or a signature without end: the road
+// ends at the bound with its message, and never more than the bound reached the disk.
+TEST_F(RoadTest, TransfersEndAtTheirBound) {
+    struct Case {
+        const char *name;
+        qint64 payload;
+        qint64 listed;
+        UpdateRoad::Stage refusedIn;
+        const char *reason;
+    };
+    const Case cases[] = {
+        {"update larger than listed", 3 * 1024 * 1024, 82, UpdateRoad::Stage::Update,
+         "The server sent more than the listed 82 bytes."},
+        // The same payload answers the signature's RETR: 1 MiB stands for an endless one.
+        {"endless signature", 1024 * 1024, 1024 * 1024, UpdateRoad::Stage::Signature,
+         "The signature "},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        result.reset();
+        ScriptedFtpServer server;
+        server.payload = QByteArray(c.payload, '#');
+        client.HostName = server.hostName();
+        qint64 largestFile = 0;
+        client.OnProgress = [&](qint64, bool &) {
+            for (const QString &name : updatesLeft())
+                largestFile =
+                    std::max(largestFile, QFileInfo(updatesDirectory() + u'/' + name).size());
+        };
+        UpdateRoad::Stage lastStage = UpdateRoad::Stage::Idle;
+        road.onStage = [&](UpdateRoad::Stage stage) {
+            lastStage = stage;
+        };
+        road.start(updateName, c.listed, {QStringLiteral("unused")});
+        ASSERT_TRUE(waitEnd());
+        EXPECT_EQ(result->kind, Kind::Refused) << result->lines.join('\n').toStdString();
+        EXPECT_EQ(lastStage, c.refusedIn);
+        EXPECT_TRUE(result->reason.startsWith(QString::fromLatin1(c.reason)))
+            << result->reason.toStdString();
+        EXPECT_LE(largestFile, c.listed);
+        EXPECT_LE(road.received(), c.listed);
+        EXPECT_TRUE(updatesLeft().isEmpty()) << updatesLeft().join(' ').toStdString();
+        if (c.refusedIn == UpdateRoad::Stage::Signature) {
+            EXPECT_TRUE(result->reason.contains(QStringLiteral("65536"))) << "names the bound";
+        }
+        client.OnProgress = nullptr;
+    }
+}
+
+// The file verified is the one the road hashed: swapped for another after the download, or
+// replaced by a symbolic link while the check runs, it does not start.
+TEST_F(RoadTest, AFileSwappedAfterTheDownloadDoesNotStart) {
+    FtpSite site;
+    SigningKey key;
+    ASSERT_TRUE(site.isRunning() && key.isValid());
+    const QString genuineMarker = home.filePath(QStringLiteral("genuine-ran"));
+    const QString foreignMarker = home.filePath(QStringLiteral("foreign-ran"));
+    const QByteArray content = "#!/bin/sh\necho ran > '" + QFile::encodeName(genuineMarker) + "'\n";
+    ASSERT_TRUE(key.sign(site.addFile(QStringLiteral("pub/") + updateName, content)));
+    const QString theirs = home.filePath(QStringLiteral("theirs.exe"));
+    {
+        QFile script(theirs);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\necho ran > '" + QFile::encodeName(foreignMarker) + "'\n");
+        script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                              QFileDevice::ExeOwner);
+    }
+    struct Case {
+        const char *name;
+        UpdateRoad::Stage when;
+        bool symlink;
+    };
+    const Case cases[] = {{"renamed over after the last byte", UpdateRoad::Stage::Signature, false},
+                          {"symbolic link during the check", UpdateRoad::Stage::Checking, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        result.reset();
+        const QString copy = theirs + QStringLiteral(".copy");
+        QFile::remove(copy);
+        ASSERT_TRUE(QFile::copy(theirs, copy));
+        road.onStage = [&](UpdateRoad::Stage stage) {
+            if (stage != c.when)
+                return;
+            const QString path = road.updatePath();
+            if (c.symlink) {
+                QFile::remove(path);
+                ASSERT_TRUE(QFile::link(copy, path));
+            } else {
+                ASSERT_EQ(::rename(QFile::encodeName(copy).constData(),
+                                   QFile::encodeName(path).constData()),
+                          0);
+            }
+        };
+        client.HostName = site.hostName();
+        client.HostDirName = QStringLiteral("/pub");
+        road.start(updateName, content.size(), {key.publicKey()});
+        ASSERT_TRUE(waitEnd());
+        ASSERT_EQ(result->kind, Kind::Verified) << result->lines.join('\n').toStdString();
+        EXPECT_EQ(result->verified.path(), road.updatePath());
+        const UpdateStart start = startVerifiedUpdate(result->verified);
+        EXPECT_FALSE(start.started());
+        EXPECT_TRUE(start.result.errorText().contains(QStringLiteral("not started")))
+            << start.result.errorText().toStdString();
+        EXPECT_FALSE(QFile::exists(foreignMarker));
+        EXPECT_FALSE(QFile::exists(genuineMarker));
+    }
 }
 
 TEST_F(RoadTest, DestroyedMidTransferLeavesNothing) {
