@@ -2,6 +2,8 @@
 
 #include "common/Text8.h"
 
+#include <QCoreApplication>
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -16,12 +18,14 @@ SysResult FtpLocalFile::create(const QString &path) {
     const int fd = ::open(toBytes8(path).constData(),
                           O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0644);
     if (fd < 0)
-        return SysResult::fromErrno(QStringLiteral("Cannot create"), path_);
+        return SysResult::fromErrno(QCoreApplication::translate("SysResult", "Cannot create"),
+                                    path_);
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
         return SysResult::failure(
-            QStringLiteral("Cannot create %1: not a regular file").arg(path_));
+            QCoreApplication::translate("FtpLocalFile", "Cannot create %1: not a regular file")
+                .arg(path_));
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     fd_ = fd;
@@ -50,7 +54,8 @@ SysResult FtpLocalFile::write(const char *data, qsizetype size) {
         if (written < 0) {
             if (errno == EINTR)
                 continue;
-            return SysResult::fromErrno(QStringLiteral("Cannot write"), path_);
+            return SysResult::fromErrno(QCoreApplication::translate("SysResult", "Cannot write"),
+                                        path_);
         }
         data += written;
         size -= written;
@@ -67,6 +72,7 @@ SysResult FtpLocalFile::close() {
         return {};
     const int result = ::close(fd);
     if (result != 0 && errno != EINTR)
-        return SysResult::fromErrno(QStringLiteral("Cannot write"), path_);
+        return SysResult::fromErrno(QCoreApplication::translate("SysResult", "Cannot write"),
+                                    path_);
     return {};
 }

@@ -39,6 +39,20 @@
     </message>
 </context>
 <context>
+    <name>FtpDataConnection</name>
+    <message>
+        <source>Invalid address</source>
+        <translation>Ungültige Adresse</translation>
+    </message>
+</context>
+<context>
+    <name>FtpLocalFile</name>
+    <message>
+        <source>Cannot create %1: not a regular file</source>
+        <translation>Fehler beim Anlegen von %1: keine reguläre Datei</translation>
+    </message>
+</context>
+<context>
     <name>FtpReplyAssembler</name>
     <message>
         <source>Reply line ends in LF without CR: %1</source>
@@ -63,6 +77,21 @@
     <message>
         <source>More than %1 replies at once from the server.</source>
         <translation>Mehr als %1 Antworten auf einmal vom Server.</translation>
+    </message>
+</context>
+<context>
+    <name>FtpSteps</name>
+    <message>
+        <source>Unexpected reply from the server: %1</source>
+        <translation>Unerwartete Antwort vom Server: %1</translation>
+    </message>
+    <message>
+        <source>The server refuses passive mode; using active mode</source>
+        <translation>Der Server lehnt den passiven Modus ab; der aktive Modus wird verwendet</translation>
+    </message>
+    <message>
+        <source>Invalid reply from the server: %1</source>
+        <translation>Ungültige Antwort vom Server: %1</translation>
     </message>
 </context>
 <context>
@@ -103,6 +132,29 @@
     </message>
 </context>
 <context>
+    <name>PrivateFiles</name>
+    <message>
+        <source>The directory %1 is a symbolic link; it is not used.</source>
+        <translation>Das Verzeichnis %1 ist ein symbolischer Link; es wird nicht verwendet.</translation>
+    </message>
+    <message>
+        <source>%1 is not a directory; it is not used.</source>
+        <translation>%1 ist kein Verzeichnis; es wird nicht verwendet.</translation>
+    </message>
+    <message>
+        <source>The directory %1 belongs to another user; it is not used.</source>
+        <translation>Das Verzeichnis %1 gehört einem anderen Benutzer; es wird nicht verwendet.</translation>
+    </message>
+    <message>
+        <source>The directory %1 may be written by other users; it is not used.</source>
+        <translation>Das Verzeichnis %1 darf von anderen Benutzern beschrieben werden; es wird nicht verwendet.</translation>
+    </message>
+    <message>
+        <source>The directory %1 was moved or replaced.</source>
+        <translation>Das Verzeichnis %1 wurde verschoben oder ersetzt.</translation>
+    </message>
+</context>
+<context>
     <name>SysResult</name>
     <message>
         <source>Cannot delete</source>
@@ -136,6 +188,34 @@
         <source>Unknown error %1</source>
         <translation>Unbekannter Fehler %1</translation>
     </message>
+    <message>
+        <source>Cannot replace</source>
+        <translation>Fehler beim Ersetzen von</translation>
+    </message>
+    <message>
+        <source>Cannot open the directory</source>
+        <translation>Fehler beim Öffnen des Verzeichnisses</translation>
+    </message>
+    <message>
+        <source>Cannot examine the directory</source>
+        <translation>Fehler beim Prüfen des Verzeichnisses</translation>
+    </message>
+    <message>
+        <source>Cannot examine</source>
+        <translation>Fehler beim Prüfen von</translation>
+    </message>
+    <message>
+        <source>Cannot create the updates directory</source>
+        <translation>Fehler beim Anlegen des Update-Verzeichnisses</translation>
+    </message>
+    <message>
+        <source>Cannot open the verified update</source>
+        <translation>Fehler beim Öffnen des geprüften Updates</translation>
+    </message>
+    <message>
+        <source>Cannot start</source>
+        <translation>Fehler beim Starten von</translation>
+    </message>
 </context>
 <context>
     <name>TUPDeditDlg</name>
@@ -150,6 +230,40 @@
     <message>
         <source>Cancel</source>
         <translation>Abbrechen</translation>
+    </message>
+</context>
+<context>
+    <name>UpdatePaths</name>
+    <message>
+        <source>Refused to download &quot;%1&quot;: not a plain file name.</source>
+        <translation>Herunterladen von „%1“ abgelehnt: kein einfacher Dateiname.</translation>
+    </message>
+    <message>
+        <source>Saving to %1</source>
+        <translation>Speichern in %1</translation>
+    </message>
+    <message>
+        <source>Cannot save the listing: %1</source>
+        <translation>Die Liste kann nicht gespeichert werden: %1</translation>
+    </message>
+</context>
+<context>
+    <name>VerifiedUpdate</name>
+    <message>
+        <source> It is not started.</source>
+        <translation> Es wird nicht gestartet.</translation>
+    </message>
+    <message>
+        <source>No verified update to start.</source>
+        <translation>Kein geprüftes Update zum Starten.</translation>
+    </message>
+    <message>
+        <source>The verified update %1 was replaced by a symbolic link.</source>
+        <translation>Das geprüfte Update %1 wurde durch einen symbolischen Link ersetzt.</translation>
+    </message>
+    <message>
+        <source>The update %1 is not the file that was verified: it was changed or replaced after the check.</source>
+        <translation>Das Update %1 ist nicht die geprüfte Datei: Es wurde nach der Prüfung geändert oder ersetzt.</translation>
     </message>
 </context>
 <context>
