@@ -147,7 +147,14 @@ void TFtpClientPrivate::start(TFtpRequest request) {
     connect(control_, &QTcpSocket::readyRead, this, &TFtpClientPrivate::controlReadable);
     connect(control_, &QTcpSocket::errorOccurred, this, &TFtpClientPrivate::controlFailed);
     restartTimer();
-    control_->connectToHost(endpoint.host, endpoint.port);
+    // Connected from the event loop: a connection that fails at once (no route, refused)
+    // reports from there too, never from inside DirectoryAsync or ReceiveAsync, so the
+    // caller may finish setting up after the call returns.
+    const quint64 generation = generation_;
+    QTimer::singleShot(0, this, [this, generation, endpoint] {
+        if (generation == generation_ && control_)
+            control_->connectToHost(endpoint.host, endpoint.port);
+    });
 }
 
 void TFtpClientPrivate::abort() {

@@ -2,8 +2,10 @@
 
 // The system's FTP client component: asynchronous and single-threaded, working on the
 // caller's event loop. A request is started with DirectoryAsync or ReceiveAsync and returns
-// at once; its progress and end arrive through the On* events. The component knows
-// nothing of dialogs.
+// at once; its progress and end arrive through the On* events, always from the event loop
+// and never from inside the call that started the request (even a connection that fails
+// at once reports later), so a caller may finish setting up after the call. The component
+// knows nothing of dialogs.
 
 #include "ftp/ReceiveBuffer.h"
 
