@@ -78,8 +78,10 @@ void UpdateRoad::cancel() {
     if (!running())
         return;
     cancelled_ = true;
-    if (stage_ == Stage::Checking || !client_ || !client_->Busy())
-        end(resultOf(Result::Kind::Cancelled));
+    // Abort runs no event and the aborted request reports no end.
+    if (client_ && client_->Busy())
+        client_->Abort();
+    end(resultOf(Result::Kind::Cancelled));
 }
 
 // The client's events reach the road while it runs, and the client's own handlers otherwise.

@@ -8,8 +8,8 @@
 //
 // The caller sets the client's host, directory and login and shows the client's trace and
 // progress as before; the road takes the client's OnRequestDone and OnDataReceived while it
-// runs, and passes them on to the handlers set before it was made otherwise. The caller stops a
-// transfer through OnProgress's abort flag (or Abort) and tells the road with cancel().
+// runs, and passes them on to the handlers set before it was made otherwise. The caller
+// stops the road with cancel(), which aborts the client's request at once.
 
 #include "ftp/ReceiveBuffer.h"
 #include "ftp/TFtpClient.h"
@@ -43,8 +43,10 @@ public:
     // signed it. Raises MwError for a name that is not a plain file name and as the
     // client's ReceiveAsync does; nothing has started then.
     void start(const QString &name, qint64 expectedSize, const QStringList &trustedKeys);
-    // The user cancelled: the road ends Cancelled as soon as the client's request has ended
-    // (at once when it is not running).
+    // The user cancelled: the client's request is aborted and the road ends Cancelled before
+    // the call returns, whether or not data was arriving (a stalled transfer sends no
+    // progress event to act on); the files go. While the signature is checked the road ends
+    // Cancelled at once as well.
     void cancel();
 
     bool running() const { return stage_ != Stage::Idle && stage_ != Stage::Ended; }

@@ -388,7 +388,16 @@ void TUPDateMwDlg::CancelBtnClick() {
         appendToLog(QStringLiteral("User cancelled session!"));
         CancelBtn->setText(kCloseCaption);
         Cancelled = true;
-        road_->cancel(); // ends at once unless a request still has to end
+        // Acted on at once, also while a transfer stalls and no progress event comes: the
+        // listing is aborted and its file goes; the road aborts its own request and tells of
+        // the files it deletes.
+        if (road_->running()) {
+            road_->cancel();
+        } else if (FTP->Busy()) {
+            FTP->Abort();
+            LocalFiles::deleteFile(listingPath_);
+            Done = true;
+        }
         return;
     }
     done(mrCancel);

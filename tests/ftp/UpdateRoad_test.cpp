@@ -210,6 +210,26 @@ const ScriptedCase kScriptedCases[] = {
 INSTANTIATE_TEST_SUITE_P(Transfers, ScriptedRoad, ::testing::ValuesIn(kScriptedCases),
                          [](const auto &testCase) { return std::string(testCase.param.name); });
 
+// A stalled transfer sends no progress event: cancel() still ends the road before it
+// returns, and the files go.
+TEST_F(RoadTest, CancelDuringAStallEndsAtOnce) {
+    ScriptedFtpServer server;
+    server.dataAction = DataAction::Stall;
+    server.payload = QByteArray(2000, 's');
+    client.HostName = server.hostName();
+    road.start(updateName, 6000, {QStringLiteral("unused")});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return road.received() == 2000; }, 10000));
+    const int progressEvents = rec.progress.size();
+    road.cancel();
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result->kind, Kind::Cancelled);
+    EXPECT_EQ(result->lines, QStringList{LocalFiles::deletingLine(updateName)});
+    EXPECT_EQ(rec.progress.size(), progressEvents);
+    EXPECT_FALSE(client.Busy());
+    EXPECT_FALSE(fileHeldOpen(road.updatePath()));
+    EXPECT_TRUE(updatesLeft().isEmpty());
+}
+
 // A cancel after the last byte, while the signature is on its way, is honoured.
 TEST_F(RoadTest, CancelDuringTheSignatureStageEndsCancelled) {
     ScriptedFtpServer server;
