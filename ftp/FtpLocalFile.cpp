@@ -27,6 +27,36 @@ SysResult FtpLocalFile::create(const QString &path) {
     return {};
 }
 
+SysResult FtpLocalFile::continueAt(const QString &path, qint64 offset) {
+    close();
+    path_ = path;
+    const int fd =
+        ::open(toBytes8(path).constData(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return SysResult::fromErrno(QStringLiteral("Cannot continue"), path_);
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return SysResult::failure(
+            QStringLiteral("Cannot continue %1: not a regular file").arg(path_));
+    }
+    if (info.st_size < offset) {
+        ::close(fd);
+        return SysResult::failure(QStringLiteral("Cannot continue %1: it holds %2 bytes, not %3")
+                                      .arg(path_)
+                                      .arg(info.st_size)
+                                      .arg(offset));
+    }
+    if (::ftruncate(fd, offset) != 0 || ::lseek(fd, offset, SEEK_SET) != offset) {
+        const SysResult failure = SysResult::fromErrno(QStringLiteral("Cannot continue"), path_);
+        ::close(fd);
+        return failure;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    fd_ = fd;
+    return {};
+}
+
 SysResult FtpLocalFile::write(const char *data, qsizetype size) {
     while (size > 0) {
         const ssize_t written = ::write(fd_, data, static_cast<size_t>(size));

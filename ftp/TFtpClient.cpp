@@ -17,6 +17,8 @@
 #include <QTimer>
 #include <memory>
 
+#include <algorithm>
+
 namespace {
 
 // What the control socket buffers at most between two reads; replies past what the reply
@@ -109,6 +111,7 @@ private:
     QString passiveTarget_;
     bool dataConnected_ = false;
     qint64 count_ = 0;
+    qint64 restartAt_ = 0; // RestartAt as the request started
 };
 
 void TFtpClientPrivate::checkArguments() const {
@@ -144,7 +147,8 @@ void TFtpClientPrivate::start(TFtpRequest request) {
     transferAnswered_ = dataDone_ = aborted_ = fileCreated_ = false;
     activeData_ = dataConnected_ = false;
     passiveTarget_.clear();
-    count_ = 0;
+    restartAt_ = request == ftpReceiveAsync ? std::max<qint64>(q->RestartAt, 0) : 0;
+    count_ = restartAt_;
     step_ = FtpStep::Connecting;
 
     timer_ = new QTimer;
@@ -274,6 +278,7 @@ FtpRequestPlan TFtpClientPrivate::plan() const {
     plan.password = q->PassWord;
     plan.directory = q->HostDirName;
     plan.fileName = q->HostFileName;
+    plan.restartAt = restartAt_;
     return plan;
 }
 
@@ -371,8 +376,9 @@ void TFtpClientPrivate::watchDataConnection() {
 }
 
 void TFtpClientPrivate::sendTransferCommand() {
-    step_ = FtpStep::Transfer;
-    send(ftpTransferCommand(plan()));
+    const FtpDecision decision = ftpTransferStart(plan());
+    step_ = decision.next;
+    send(decision.command);
 }
 
 void TFtpClientPrivate::dataAccepted() {
@@ -390,7 +396,9 @@ bool TFtpClientPrivate::createLocalFile() {
     if (fileCreated_)
         return true;
     fileCreated_ = true;
-    const SysResult created = file_.create(q->LocalFileName);
+    const qint64 restartAt = plan().restartAt;
+    const SysResult created = restartAt > 0 ? file_.continueAt(q->LocalFileName, restartAt)
+                                            : file_.create(q->LocalFileName);
     if (!created)
         quitWith(ftpErrLocalFile, created.errorText());
     return created.ok();

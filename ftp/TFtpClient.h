@@ -53,6 +53,12 @@ public:
     QString PassWord;
     QString Port = QStringLiteral("ftp"); // "ftp" means 21
     int Timeout = 15;                     // seconds without progress before a request fails
+    // ReceiveAsync: > 0 resumes a download. REST RestartAt goes out right before RETR (a
+    // reply other than 350 ends the request with the server's error), and the bytes continue
+    // LocalFileName at that offset: the file must exist with at least RestartAt bytes and is
+    // cut to exactly RestartAt (nothing is created; no symbolic link is followed).
+    // OnProgress then counts from RestartAt. DirectoryAsync ignores it.
+    qint64 RestartAt = 0;
     bool Binary = true;
     // Passive mode (EPSV, then PASV; active mode when the server refuses both), or active
     // mode (PORT/EPRT) when false.

@@ -25,6 +25,8 @@ UpdateRoad::UpdateRoad(TFtpClient *client, QObject *parent)
     : QObject(parent)
     , client_(client) {
     install();
+    pause_.setSingleShot(true);
+    connect(&pause_, &QTimer::timeout, this, &UpdateRoad::resume);
 }
 
 UpdateRoad::~UpdateRoad() {
@@ -55,16 +57,16 @@ void UpdateRoad::start(const QString &name, qint64 expectedSize, const QStringLi
     signatureTooLong_ = false;
     digest_.reset();
     cancelled_ = false;
+    attempt_ = 1;
+    sinceFirstLoss_.invalidate();
     // Whatever stands at these names is not what this road will check.
     LocalFiles::deleteFile(updatePath_);
     LocalFiles::deleteFile(signaturePath_);
 
     hasher_ = std::make_unique<BackgroundDigest>();
-    client_->HostFileName = name_;
-    client_->LocalFileName = updatePath_;
     stage_ = Stage::Update;
     try {
-        client_->ReceiveAsync();
+        receiveUpdate();
     } catch (...) {
         hasher_.reset();
         stage_ = Stage::Idle;
@@ -133,10 +135,24 @@ QString UpdateRoad::errorLine(quint16 error) const {
     return QStringLiteral("Error = %1 (%2)").arg(error).arg(client_->ErrorMessage());
 }
 
+// The update's RETR, from byte 0 or, resumed, from the bytes already received.
+void UpdateRoad::receiveUpdate() {
+    client_->HostFileName = name_;
+    client_->LocalFileName = updatePath_;
+    client_->RestartAt = received_;
+    client_->ReceiveAsync();
+}
+
 void UpdateRoad::updateDone(quint16 error) {
+    if (error != 0 && mayResumeAfter(error))
+        return pauseBeforeResume();
     if (error != 0) {
         Result result = resultOf(Result::Kind::Failed, client_->ErrorMessage(), error);
         result.lines << errorLine(error);
+        if (received_ > 0 && isResumableFailure(error))
+            result.lines << giveUpLine(received_, expectedSize_);
+        else if (attempt_ > 1)
+            result.lines << QStringLiteral("The download cannot be resumed.");
         return end(result);
     }
     if (expectedSize_ > 0 && received_ < expectedSize_)
@@ -147,6 +163,7 @@ void UpdateRoad::updateDone(quint16 error) {
     hasher_->finish([this](const QByteArray &digest) { digestReady(digest); });
     client_->HostFileName = signatureFileName(name_);
     client_->LocalFileName = signaturePath_;
+    client_->RestartAt = 0;
     enter(Stage::Signature);
     if (stage_ != Stage::Signature)
         return; // the stage's handler cancelled the road
@@ -155,6 +172,40 @@ void UpdateRoad::updateDone(quint16 error) {
     } catch (const MwError &problem) {
         end(resultOf(Result::Kind::Failed, problem.message()));
     }
+}
+
+// A transfer that broke off after some bytes may be resumed, within the bounds.
+bool UpdateRoad::mayResumeAfter(quint16 error) {
+    if (received_ <= 0 || !isResumableFailure(error))
+        return false;
+    if (!sinceFirstLoss_.isValid())
+        sinceFirstLoss_.start();
+    return mayResume(resumeLimits, attempt_ + 1, sinceFirstLoss_.elapsed());
+}
+
+// The client has ended its request and is idle: cancel() during the pause ends the road.
+void UpdateRoad::pauseBeforeResume() {
+    ++attempt_;
+    log(QStringLiteral("! ") + client_->ErrorMessage());
+    log(resumeLine(received_, expectedSize_, attempt_, resumeLimits.tries));
+    if (stage_ != Stage::Update)
+        return; // the log's handler cancelled the road
+    pause_.start(resumePauseMs(resumeLimits, attempt_));
+}
+
+void UpdateRoad::resume() {
+    if (stage_ != Stage::Update || !client_)
+        return;
+    try {
+        receiveUpdate();
+    } catch (const MwError &problem) {
+        end(resultOf(Result::Kind::Failed, problem.message()));
+    }
+}
+
+void UpdateRoad::log(const QString &line) {
+    if (onLog)
+        onLog(line);
 }
 
 void UpdateRoad::signatureDone(quint16 error) {
@@ -210,6 +261,9 @@ void UpdateRoad::deleteFiles(QStringList *lines) {
 
 void UpdateRoad::end(Result result) {
     stage_ = Stage::Ended;
+    pause_.stop();
+    if (client_)
+        client_->RestartAt = 0;
     hasher_.reset();
     if (result.kind == Result::Kind::Verified) {
         LocalFiles::deleteFile(signaturePath_);

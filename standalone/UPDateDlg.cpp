@@ -137,6 +137,8 @@ TUPDateMwDlg::TUPDateMwDlg(QWidget *owner)
     road_ = new UpdateRoad(FTP, this);
     road_->onStage = guarded(this, &TUPDateMwDlg::roadStageEntered);
     road_->onFinished = guarded(this, &TUPDateMwDlg::roadEnded);
+    // A lost connection and its resume, told like the component's status lines.
+    road_->onLog = guarded(this, &TUPDateMwDlg::logLine);
 
     FtpSite->addItem(Settings::defaultSiteEntry());
     FtpSite->setCurrentIndex(0);
