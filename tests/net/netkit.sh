@@ -189,9 +189,18 @@ start_program() {
     ) >"$work/client.log" 2>&1 &
     client_pid=$!
 }
-# Waits for the client and gives its exit status; its output goes to ours.
+# Waits for the client (at most 150 s: a dialog whose download failed stays open) and
+# gives its exit status; its output goes to ours.
 finish_client() {
     local status=0
+    for _ in $(seq 1500); do
+        kill -0 "$client_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    if kill -0 "$client_pid" 2>/dev/null; then
+        echo "netkit: the client did not end within 150 s" >&2
+        kill "$client_pid" 2>/dev/null || true
+    fi
     wait "$client_pid" || status=$?
     client_pid=""
     cat "$work/client.log"
