@@ -2,8 +2,10 @@
 
 // The system's FTP client component: asynchronous and single-threaded, working on the
 // caller's event loop. A request is started with DirectoryAsync or ReceiveAsync and returns
-// at once; its progress and end arrive through the On* events. The component knows
-// nothing of dialogs.
+// at once; its progress and end arrive through the On* events, always from the event loop
+// and never from inside the call that started the request (even a connection that fails
+// at once reports later), so a caller may finish setting up after the call. The component
+// knows nothing of dialogs.
 
 #include "ftp/ReceiveBuffer.h"
 
@@ -59,6 +61,12 @@ public:
     QString PassWord;
     QString Port = QStringLiteral("ftp"); // "ftp" means 21
     int Timeout = 15;                     // seconds without progress before a request fails
+    // ReceiveAsync: > 0 resumes a download. REST RestartAt goes out right before RETR (a
+    // reply other than 350 ends the request with the server's error), and the bytes continue
+    // LocalFileName at that offset: the file must exist with at least RestartAt bytes and is
+    // cut to exactly RestartAt (nothing is created; no symbolic link is followed).
+    // OnProgress then counts from RestartAt. DirectoryAsync ignores it.
+    qint64 RestartAt = 0;
     bool Binary = true;
     // Passive mode (EPSV, then PASV; active mode when the server refuses both), or active
     // mode (PORT/EPRT) when false.

@@ -70,6 +70,8 @@ TUPDftpDlg::TUPDftpDlg(QWidget *owner)
     road_ = new UpdateRoad(FTP, this);
     road_->onStage = guarded(this, &TUPDftpDlg::roadStageEntered);
     road_->onFinished = guarded(this, &TUPDftpDlg::roadEnded);
+    // A lost connection and its resume, told like the component's status lines.
+    road_->onLog = guarded(this, &TUPDftpDlg::roadLogged);
 
     // The controls carry their field names, as the form's components do.
     const std::pair<QObject *, const char *> names[] = {
@@ -216,6 +218,11 @@ void TUPDftpDlg::roadEnded(const UpdateRoad::Result &result) {
 }
 
 void TUPDftpDlg::FTPSessionClosed(quint16) {}
+
+void TUPDftpDlg::roadLogged(const QString &line) {
+    QString msg = line;
+    FTPDisplay(msg);
+}
 
 void TUPDftpDlg::roadStageEntered(UpdateRoad::Stage stage) {
     if (stage != UpdateRoad::Stage::Signature)

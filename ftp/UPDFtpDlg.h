@@ -71,6 +71,7 @@ private:
     void showFinalCount();
     void roadStageEntered(UpdateRoad::Stage stage);
     void roadEnded(const UpdateRoad::Result &result);
+    void roadLogged(const QString &line);
 
     UpdateRoad *road_;
     ProgressThrottle throttle_;

@@ -28,6 +28,8 @@ UpdateRoad::UpdateRoad(TFtpClient *client, QObject *parent)
     : QObject(parent)
     , client_(client) {
     install();
+    pause_.setSingleShot(true);
+    connect(&pause_, &QTimer::timeout, this, &UpdateRoad::resume);
 }
 
 UpdateRoad::~UpdateRoad() {
@@ -69,15 +71,13 @@ void UpdateRoad::start(const QString &name, qint64 expectedSize, const QStringLi
     signatureTooLong_ = false;
     digest_.reset();
     cancelled_ = false;
+    attempt_ = 1;
+    sinceFirstLoss_.invalidate();
 
     hasher_ = std::make_unique<BackgroundDigest>();
-    client_->HostFileName = name_;
-    client_->LocalFileName = updatePath_;
-    client_->LocalFileHandle = file_.get();
-    client_->ByteLimit = expectedSize_ > 0 ? expectedSize_ : -1;
     stage_ = Stage::Update;
     try {
-        client_->ReceiveAsync();
+        receiveUpdate();
     } catch (...) {
         hasher_.reset();
         stage_ = Stage::Idle;
@@ -102,8 +102,10 @@ void UpdateRoad::cancel() {
     if (!running())
         return;
     cancelled_ = true;
-    if (stage_ == Stage::Checking || !client_ || !client_->Busy())
-        end(resultOf(Result::Kind::Cancelled));
+    // Abort runs no event and the aborted request reports no end.
+    if (client_ && client_->Busy())
+        client_->Abort();
+    end(resultOf(Result::Kind::Cancelled));
 }
 
 // The client's events reach the road while it runs, and the client's own handlers otherwise.
@@ -154,14 +156,30 @@ QString UpdateRoad::errorLine(quint16 error) const {
     return QStringLiteral("Error = %1 (%2)").arg(error).arg(client_->ErrorMessage());
 }
 
+// The update's RETR, from byte 0 or, resumed, from the bytes already received.
+void UpdateRoad::receiveUpdate() {
+    client_->HostFileName = name_;
+    client_->LocalFileName = updatePath_;
+    client_->LocalFileHandle = file_.get();
+    client_->ByteLimit = expectedSize_ > 0 ? expectedSize_ : -1;
+    client_->RestartAt = received_;
+    client_->ReceiveAsync();
+}
+
 void UpdateRoad::updateDone(quint16 error) {
     if (error == ftpErrTooMuchData)
         return end(resultOf(
             Result::Kind::Refused,
             QStringLiteral("The server sent more than the listed %1 bytes.").arg(expectedSize_)));
+    if (error != 0 && mayResumeAfter(error))
+        return pauseBeforeResume();
     if (error != 0) {
         Result result = resultOf(Result::Kind::Failed, client_->ErrorMessage(), error);
         result.lines << errorLine(error);
+        if (received_ > 0 && isResumableFailure(error))
+            result.lines << giveUpLine(received_, expectedSize_);
+        else if (attempt_ > 1)
+            result.lines << QStringLiteral("The download cannot be resumed.");
         return end(result);
     }
     if (expectedSize_ > 0 && received_ < expectedSize_)
@@ -182,6 +200,7 @@ void UpdateRoad::updateDone(quint16 error) {
     client_->LocalFileName.clear();
     client_->LocalFileHandle = -1; // kept in memory only
     client_->ByteLimit = kMaxSignatureBytes;
+    client_->RestartAt = 0;
     enter(Stage::Signature);
     if (stage_ != Stage::Signature)
         return; // the stage's handler cancelled the road
@@ -190,6 +209,40 @@ void UpdateRoad::updateDone(quint16 error) {
     } catch (const MwError &problem) {
         end(resultOf(Result::Kind::Failed, problem.message()));
     }
+}
+
+// A transfer that broke off after some bytes may be resumed, within the bounds.
+bool UpdateRoad::mayResumeAfter(quint16 error) {
+    if (received_ <= 0 || !isResumableFailure(error))
+        return false;
+    if (!sinceFirstLoss_.isValid())
+        sinceFirstLoss_.start();
+    return mayResume(resumeLimits, attempt_ + 1, sinceFirstLoss_.elapsed());
+}
+
+// The client has ended its request and is idle: cancel() during the pause ends the road.
+void UpdateRoad::pauseBeforeResume() {
+    ++attempt_;
+    log(QStringLiteral("! ") + client_->ErrorMessage());
+    log(resumeLine(received_, expectedSize_, attempt_, resumeLimits.tries));
+    if (stage_ != Stage::Update)
+        return; // the log's handler cancelled the road
+    pause_.start(resumePauseMs(resumeLimits, attempt_));
+}
+
+void UpdateRoad::resume() {
+    if (stage_ != Stage::Update || !client_)
+        return;
+    try {
+        receiveUpdate();
+    } catch (const MwError &problem) {
+        end(resultOf(Result::Kind::Failed, problem.message()));
+    }
+}
+
+void UpdateRoad::log(const QString &line) {
+    if (onLog)
+        onLog(line);
 }
 
 void UpdateRoad::signatureDone(quint16 error) {
@@ -264,6 +317,9 @@ void UpdateRoad::deleteFiles(QStringList *lines) {
 
 void UpdateRoad::end(Result result) {
     stage_ = Stage::Ended;
+    pause_.stop();
+    if (client_)
+        client_->RestartAt = 0;
     hasher_.reset();
     releaseClient();
     file_.reset();

@@ -136,6 +136,8 @@ TUPDateMwDlg::TUPDateMwDlg(QWidget *owner)
     road_ = new UpdateRoad(FTP, this);
     road_->onStage = guarded(this, &TUPDateMwDlg::roadStageEntered);
     road_->onFinished = guarded(this, &TUPDateMwDlg::roadEnded);
+    // A lost connection and its resume, told like the component's status lines.
+    road_->onLog = guarded(this, &TUPDateMwDlg::logLine);
 
     FtpSite->addItem(Settings::defaultSiteEntry());
     FtpSite->setCurrentIndex(0);
@@ -387,7 +389,16 @@ void TUPDateMwDlg::CancelBtnClick() {
         appendToLog(QStringLiteral("User cancelled session!"));
         CancelBtn->setText(kCloseCaption);
         Cancelled = true;
-        road_->cancel(); // ends at once unless a request still has to end
+        // Acted on at once, also while a transfer stalls and no progress event comes: the
+        // listing is aborted and its file goes; the road aborts its own request and tells of
+        // the files it deletes.
+        if (road_->running()) {
+            road_->cancel();
+        } else if (FTP->Busy()) {
+            FTP->Abort();
+            LocalFiles::deleteFile(listingPath_);
+            Done = true;
+        }
         return;
     }
     done(mrCancel);
