@@ -56,7 +56,8 @@ SysResult FtpLocalFile::continueAt(const QString &path, qint64 offset) {
     const int fd =
         ::open(toBytes8(path).constData(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
-        return SysResult::fromErrno(QStringLiteral("Cannot continue"), path_);
+        return SysResult::fromErrno(QCoreApplication::translate("SysResult", "Cannot continue"),
+                                    path_);
     if (const SysResult cut = cutTo(fd, offset); !cut) {
         ::close(fd);
         return cut;
@@ -73,14 +74,18 @@ SysResult FtpLocalFile::cutTo(int fd, qint64 offset) const {
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
         return SysResult::failure(
-            QStringLiteral("Cannot continue %1: not a regular file").arg(path_));
+            QCoreApplication::translate("FtpLocalFile", "Cannot continue %1: not a regular file")
+                .arg(path_));
     if (info.st_size < offset)
-        return SysResult::failure(QStringLiteral("Cannot continue %1: it holds %2 bytes, not %3")
-                                      .arg(path_)
-                                      .arg(info.st_size)
-                                      .arg(offset));
+        return SysResult::failure(
+            QCoreApplication::translate("FtpLocalFile",
+                                        "Cannot continue %1: it holds %2 bytes, not %3")
+                .arg(path_)
+                .arg(info.st_size)
+                .arg(offset));
     if (::ftruncate(fd, offset) != 0 || ::lseek(fd, offset, SEEK_SET) != offset)
-        return SysResult::fromErrno(QStringLiteral("Cannot continue"), path_);
+        return SysResult::fromErrno(QCoreApplication::translate("SysResult", "Cannot continue"),
+                                    path_);
     return {};
 }
 

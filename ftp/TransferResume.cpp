@@ -2,14 +2,19 @@
 
 #include "ftp/TFtpClient.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 
 namespace {
 
 QString lostAfter(qint64 received, qint64 expected) {
     if (expected > 0)
-        return QStringLiteral("Connection lost after %1 of %2 bytes").arg(received).arg(expected);
-    return QStringLiteral("Connection lost after %1 bytes").arg(received);
+        return QCoreApplication::translate("TransferResume", "Connection lost after %1 of %2 bytes")
+            .arg(received)
+            .arg(expected);
+    return QCoreApplication::translate("TransferResume", "Connection lost after %1 bytes")
+        .arg(received);
 }
 
 } // namespace

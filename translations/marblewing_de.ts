@@ -51,6 +51,14 @@
         <source>Cannot create %1: not a regular file</source>
         <translation>Fehler beim Anlegen von %1: keine reguläre Datei</translation>
     </message>
+    <message>
+        <source>Cannot continue %1: not a regular file</source>
+        <translation>%1 kann nicht fortgesetzt werden: keine reguläre Datei</translation>
+    </message>
+    <message>
+        <source>Cannot continue %1: it holds %2 bytes, not %3</source>
+        <translation>%1 kann nicht fortgesetzt werden: Die Datei enthält %2 Bytes, nicht %3</translation>
+    </message>
 </context>
 <context>
     <name>FtpReplyAssembler</name>
@@ -216,6 +224,10 @@
         <source>Cannot start</source>
         <translation>Fehler beim Starten von</translation>
     </message>
+    <message>
+        <source>Cannot continue</source>
+        <translation>Fehler beim Fortsetzen von</translation>
+    </message>
 </context>
 <context>
     <name>TUPDeditDlg</name>
@@ -230,6 +242,17 @@
     <message>
         <source>Cancel</source>
         <translation>Abbrechen</translation>
+    </message>
+</context>
+<context>
+    <name>TransferResume</name>
+    <message>
+        <source>Connection lost after %1 of %2 bytes</source>
+        <translation>Verbindung nach %1 von %2 Bytes verloren</translation>
+    </message>
+    <message>
+        <source>Connection lost after %1 bytes</source>
+        <translation>Verbindung nach %1 Bytes verloren</translation>
     </message>
 </context>
 <context>
