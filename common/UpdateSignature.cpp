@@ -1,7 +1,6 @@
 #include "common/UpdateSignature.h"
 
 #include "common/LocalFiles.h"
-#include "common/Settings.h"
 #include "common/SysResult.h"
 #include "common/Text8.h"
 
@@ -200,10 +199,11 @@ SignatureCheck verifyHashedUpdate(const QByteArray &digest, const QByteArray &si
                            expectedName, std::get<QList<QByteArray>>(keys));
 }
 
-SignatureCheck checkDownloadedUpdate(const QString &updatePath, const QString &chosenName) {
+SignatureCheck checkDownloadedUpdate(const QString &updatePath, const QString &chosenName,
+                                     const QStringList &trustedKeys) {
     const QString signaturePath = signatureFileName(updatePath);
     SignatureCheck check =
-        verifyUpdateSignature(updatePath, signaturePath, chosenName, Settings::trustedUpdateKeys());
+        verifyUpdateSignature(updatePath, signaturePath, chosenName, trustedKeys);
     LocalFiles::deleteFile(signaturePath);
     if (check.verified && !LocalFiles::makeExecutable(updatePath))
         check = failed(QStringLiteral("The verified update cannot be made executable."));

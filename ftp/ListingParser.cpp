@@ -81,15 +81,3 @@ ListingRowParts readListingRow(const QString &row) {
     parts.size = ok ? size : 0;
     return parts;
 }
-
-SiteEntryParts splitSiteEntry(const QString &entry) {
-    SiteEntryParts parts;
-    parts.host = ExtractField(0, entry, QStringLiteral("/"), QString());
-    // The directory is what follows the host where it stands in the entry, so an entry
-    // that begins with slashes still gives the path after the host.
-    qsizetype hostStart = 0;
-    while (hostStart < entry.size() && entry[hostStart] == u'/')
-        ++hostStart;
-    parts.directory = entry.mid(hostStart + parts.host.size(), 255);
-    return parts;
-}

@@ -42,11 +42,3 @@ struct ListingRowParts {
     qint32 size = 0;
 };
 ListingRowParts readListingRow(const QString &row);
-
-// A site entry host/path split into the host (its first non-empty field between slashes)
-// and the directory that follows the host (at most 255 characters, empty when none).
-struct SiteEntryParts {
-    QString host;
-    QString directory;
-};
-SiteEntryParts splitSiteEntry(const QString &entry);

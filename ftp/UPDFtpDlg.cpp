@@ -1,6 +1,7 @@
 #include "ftp/UPDFtpDlg.h"
 
 #include "common/ErrorBox.h"
+#include "common/HostPort.h"
 #include "common/LocalFiles.h"
 #include "common/Settings.h"
 #include "common/SysResult.h"
@@ -21,8 +22,9 @@
 
 #include <utility>
 
-TUPDftpDlg::TUPDftpDlg(QWidget *owner)
-    : ModalForm(owner) {
+TUPDftpDlg::TUPDftpDlg(QWidget *owner, const Settings::Snapshot &settings)
+    : ModalForm(owner)
+    , settings_(settings) {
     setWindowTitle(QStringLiteral("Marblewing FTP"));
     setFont(sansFont(11));
     setFixedSize(341, 161);
@@ -81,8 +83,8 @@ TUPDftpDlg::TUPDftpDlg(QWidget *owner)
     Display->setFocus();
 
     CenterForm(this, owner);
-    FTP->PassWord = Settings::anonymousPassword();
-    FTP->Passive = Settings::passiveFtpMode();
+    FTP->PassWord = settings_.password;
+    FTP->Passive = settings_.passiveFtpMode;
     FTP->UserName = QStringLiteral("anonymous");
     FTP->Port = QStringLiteral("ftp");
     ExpectedSize = 0;
@@ -142,7 +144,7 @@ int TUPDftpDlg::RunDownload(const QString &siteEntry, const QString &hostFileNam
     ExpectedSize = expectedSize;
     LastCount = 0;
     throttle_.restart();
-    road_->start(hostFileName, expectedSize, Settings::trustedUpdateKeys());
+    road_->start(hostFileName, expectedSize, settings_.trustedKeys);
     const int result = exec();
     if (road_->running()) { // closed by the close box: nothing unverified is kept
         FTP->Abort();
@@ -228,10 +230,11 @@ void TUPDftpDlg::CancelBtnClick() {
     done(kCancelled);
 }
 
-bool FetchListing(QWidget *owner, const QString &siteEntry, QStringList &target) {
+bool FetchListing(QWidget *owner, const QString &siteEntry, QStringList &target,
+                  const Settings::Snapshot &settings) {
     target.clear();
     bool result = false;
-    TUPDftpDlg dialog(owner);
+    TUPDftpDlg dialog(owner, settings);
     if (dialog.RunListing(siteEntry) == TUPDftpDlg::kSucceeded &&
         LocalFiles::fileExists(dialog.ListingPath)) {
         QStringList rows;
@@ -245,8 +248,8 @@ bool FetchListing(QWidget *owner, const QString &siteEntry, QStringList &target)
 }
 
 bool FetchFile(QWidget *owner, const QString &siteEntry, const QString &hostFileName,
-               qint32 expectedSize, const QString &localPath) {
-    TUPDftpDlg dialog(owner);
+               qint32 expectedSize, const QString &localPath, const Settings::Snapshot &settings) {
+    TUPDftpDlg dialog(owner, settings);
     const int result = dialog.RunDownload(siteEntry, hostFileName, expectedSize, localPath);
     if (result == TUPDftpDlg::kNoDirectory)
         showErrorBox(owner, dialog.DirectoryProblem);

@@ -2,6 +2,7 @@
 
 #include "common/ErrorBox.h"
 #include "common/FormKit.h"
+#include "common/HostPort.h"
 #include "common/LocalFiles.h"
 #include "common/Settings.h"
 #include "common/UPDutil.h"
@@ -138,7 +139,8 @@ TUPDateMwDlg::TUPDateMwDlg(QWidget *owner)
     road_->onStage = guarded(this, &TUPDateMwDlg::roadStageEntered);
     road_->onFinished = guarded(this, &TUPDateMwDlg::roadEnded);
 
-    FtpSite->addItem(Settings::defaultSiteEntry());
+    settings_ = Settings::load();
+    FtpSite->addItem(settings_.defaultSiteEntry());
     FtpSite->setCurrentIndex(0);
     display->move(32, 80);
     ProgressBar->setValue(0);
@@ -150,14 +152,13 @@ TUPDateMwDlg::TUPDateMwDlg(QWidget *owner)
 // Settings that cannot be used are told in the log as the dialog opens, and nothing can be
 // fetched: the user mends the file or variable named and starts again.
 void TUPDateMwDlg::showSettingsProblems() {
-    const QStringList problems = Settings::problems();
-    if (problems.isEmpty())
+    if (settings_.usable())
         return;
     MsgTxt->hide();
     display->show();
     // These lines name a file and a key: they wrap, so the whole line can be read at once.
     display->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    for (const QString &problem : problems)
+    for (const QString &problem : settings_.problems)
         appendToLog(problem);
     OkBtn->setEnabled(false);
     EditBtn->setEnabled(false);
@@ -294,7 +295,7 @@ void TUPDateMwDlg::startDownload(const QString &row) {
     display->resize(kLogWidth, kLogHeightWithBar);
     logLine(updatesDirectoryLine(LocalFiles::directoryPart(*path).chopped(1)));
     logLine(QStringLiteral("Connecting..."));
-    road_->start(parts.fileName, parts.size, Settings::trustedUpdateKeys());
+    road_->start(parts.fileName, parts.size, settings_.trustedKeys);
 }
 
 // The road's end. Lines about deleted files show even once cancelled; a failed request's
@@ -373,8 +374,8 @@ void TUPDateMwDlg::OkBtnClick() {
     FTP->HostName = site.host;
     FTP->HostDirName = site.directory;
     FTP->UserName = QStringLiteral("anonymous");
-    FTP->PassWord = Settings::anonymousPassword();
-    FTP->Passive = Settings::passiveFtpMode();
+    FTP->PassWord = settings_.password;
+    FTP->Passive = settings_.passiveFtpMode;
     FTP->Port = QStringLiteral("ftp");
     FTP->HostFileName.clear();
     FTP->LocalFileName = listingPath_;

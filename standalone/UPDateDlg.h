@@ -10,6 +10,7 @@
 #include "ftp/UpdateRoad.h"
 
 #include "common/FormKit.h"
+#include "common/Settings.h"
 
 class QComboBox;
 class QFrame;
@@ -83,6 +84,8 @@ private:
     // Where the listing run saves the listing file (the working directory unless it
     // cannot be written).
     QString listingPath_ = kListingFileName;
+    // The settings of this run, read as the dialog opens.
+    Settings::Snapshot settings_;
 };
 
 // The dialog while it is open (set by the main form's timer handler).

@@ -4,6 +4,8 @@
 // the choice of one update to the start of the downloaded setup program.
 
 #include "common/FormKit.h"
+#include "common/Settings.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -69,6 +71,7 @@ private:
     void runSetup();
     void showSettingsProblems();
 
-    QStringList settingsProblems_;
+    // The settings of this run, read as the wizard opens.
+    Settings::Snapshot settings_;
     bool settingsProblemsShown_ = false;
 };
