@@ -109,7 +109,7 @@ int main(int argc, char **argv) {
     }
     // The next round downloads it again.
     if (const std::optional<QString> path = updateFilePath(updateName))
-        LocalFiles::deleteFile(*path);
+        (void)LocalFiles::deleteFile(*path); // one left is replaced by the next download
     std::printf("bytes=%lld seconds=%.3f last_byte_to_start=%.3f result=%d\n",
                 static_cast<long long>(lastCount), lastByteAt - chosenAt,
                 startedAt > 0 ? startedAt - lastByteAt : -1.0, result);

@@ -204,12 +204,16 @@ SignatureCheck checkDownloadedUpdate(const QString &updatePath, const QString &c
     const QString signaturePath = signatureFileName(updatePath);
     SignatureCheck check =
         verifyUpdateSignature(updatePath, signaturePath, chosenName, trustedKeys);
-    LocalFiles::deleteFile(signaturePath);
+    // The signature has been read; one left behind is deleted before the next download.
+    (void)LocalFiles::deleteFile(signaturePath);
     if (check.verified && !LocalFiles::makeExecutable(updatePath))
         check = failed(QStringLiteral("The verified update cannot be made executable."));
     if (!check.verified) {
-        LocalFiles::deleteFile(updatePath);
-        check.problem += QStringLiteral(" The update was deleted and is not started.");
+        if (const SysResult deleted = LocalFiles::deleteFile(updatePath); !deleted)
+            check.problem +=
+                u' ' + deleted.errorText() + QStringLiteral(": the update is not started.");
+        else
+            check.problem += QStringLiteral(" The update was deleted and is not started.");
     }
     return check;
 }

@@ -12,7 +12,7 @@
 // The signature's name on the site and locally: the update's name + ".minisig".
 QString signatureFileName(const QString &updateName);
 
-struct SignatureCheck {
+struct [[nodiscard]] SignatureCheck {
     bool verified = false;
     QString problem; // one line saying why the check failed; empty when verified
 };

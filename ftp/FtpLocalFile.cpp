@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 SysResult FtpLocalFile::create(const QString &path) {
-    close();
+    discard();
     path_ = path;
     // O_NONBLOCK keeps a FIFO at that name from blocking the open; the type check below
     // then refuses it.

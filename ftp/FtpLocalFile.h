@@ -11,7 +11,7 @@
 class FtpLocalFile {
 public:
     FtpLocalFile() = default;
-    ~FtpLocalFile() { close(); }
+    ~FtpLocalFile() { discard(); }
     FtpLocalFile(const FtpLocalFile &) = delete;
     FtpLocalFile &operator=(const FtpLocalFile &) = delete;
 
@@ -21,6 +21,9 @@ public:
     SysResult write(const char *data, qsizetype size);
     // Closes the file; fails when the last writes failed to land.
     SysResult close();
+    // Closes the file of a transfer that has failed or been given up, whose content no
+    // longer counts: a failure to close adds nothing to what is already told.
+    void discard() { (void)close(); }
 
 private:
     int fd_ = -1;

@@ -36,7 +36,7 @@ struct FtpRequestPlan {
     QString fileName;  // RETR argument
 };
 
-struct FtpDecision {
+struct [[nodiscard]] FtpDecision {
     enum class Action {
         Wait,             // a preliminary reply: the final one follows
         Send,             // send command and go to next

@@ -34,7 +34,9 @@ std::optional<QStringList> consumeListingFile(const QString &path) {
     const bool tooLarge = data.result().errorCode() == EFBIG;
     if (!data && !tooLarge)
         throw MwError(data.errorText());
-    LocalFiles::deleteFile(path);
+    // Deleted before any line is examined; a file that cannot be deleted is overwritten by
+    // the next listing.
+    (void)LocalFiles::deleteFile(path);
     if (tooLarge)
         throw MwError(QStringLiteral("The listing file \"%1\" is larger than %2 bytes.")
                           .arg(path)

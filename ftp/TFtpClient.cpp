@@ -332,7 +332,7 @@ void TFtpClientPrivate::watchDataConnection() {
     data_->onError = [this](const QString &text) {
         const bool connecting = step_ == FtpStep::DataConnect;
         releaseLater(data_);
-        file_.close();
+        file_.discard();
         if (connecting)
             return quitWith(ftpErrDataConnection,
                             QStringLiteral("Cannot open the data connection: ") + text);
@@ -371,14 +371,14 @@ void TFtpClientPrivate::dataArrived(const char *bytes, qsizetype size) {
     restartTimer();
     if (request_ == ftpDirectoryAsync && count_ + size > kMaxListingBytes) {
         releaseLater(data_);
-        file_.close();
+        file_.discard();
         return quitWith(
             ftpErrListingTooLarge,
             QStringLiteral("The listing is larger than %1 bytes.").arg(kMaxListingBytes));
     }
     if (const SysResult written = file_.write(bytes, size); !written) {
         releaseLater(data_);
-        file_.close();
+        file_.discard();
         return quitWith(ftpErrLocalFile, written.errorText());
     }
     count_ += size;
@@ -405,7 +405,7 @@ void TFtpClientPrivate::abortTransfer() {
     // reply (426, 451) fails the request, a success reply (226) completes it.
     aborted_ = true;
     releaseLater(data_);
-    file_.close();
+    file_.discard();
     restartTimer();
     if (!display(QStringLiteral("! Abort requested")))
         return;
@@ -425,7 +425,7 @@ void TFtpClientPrivate::completeIfDone() {
 // Ends the session politely: the request's outcome is kept while QUIT is answered.
 void TFtpClientPrivate::quitWith(quint16 error, const QString &text) {
     releaseLater(data_);
-    file_.close();
+    file_.discard();
     result_ = error;
     resultText_ = text;
     step_ = FtpStep::Quit;
@@ -443,7 +443,7 @@ void TFtpClientPrivate::release() {
     releaseLater(timer_);
     releaseLater(data_);
     releaseLater(control_);
-    file_.close();
+    file_.discard();
 }
 
 // The request's end: everything is closed and the component idle before the events run.

@@ -188,8 +188,10 @@ void TUPDftpDlg::FTPRequestDone(TFtpRequest rqType, quint16 error) {
     if (rqType != ftpDirectoryAsync)
         return; // a download ends through its road
     if (Cancelled) {
+        // A cancelled listing's file is not read; one that cannot be deleted is overwritten
+        // by the next listing.
         if (LocalFiles::fileExists(ListingPath))
-            LocalFiles::deleteFile(ListingPath);
+            (void)LocalFiles::deleteFile(ListingPath);
         PlayBeep(MB_ICONHAND);
     } else {
         done(kSucceeded);
@@ -242,8 +244,10 @@ bool FetchListing(QWidget *owner, const QString &siteEntry, QStringList &target,
         target = rows;
         result = true;
     }
+    // What a failed listing left behind; a file that cannot be deleted is overwritten by the
+    // next listing.
     if (LocalFiles::fileExists(dialog.ListingPath))
-        LocalFiles::deleteFile(dialog.ListingPath);
+        (void)LocalFiles::deleteFile(dialog.ListingPath);
     return result;
 }
 

@@ -55,9 +55,10 @@ void UpdateRoad::start(const QString &name, qint64 expectedSize, const QStringLi
     signatureTooLong_ = false;
     digest_.reset();
     cancelled_ = false;
-    // Whatever stands at these names is not what this road will check.
-    LocalFiles::deleteFile(updatePath_);
-    LocalFiles::deleteFile(signaturePath_);
+    // Whatever stands at these names is not what this road will check. What cannot be
+    // deleted is truncated, or refused, when the download creates its file there.
+    (void)LocalFiles::deleteFile(updatePath_);
+    (void)LocalFiles::deleteFile(signaturePath_);
 
     hasher_ = std::make_unique<BackgroundDigest>();
     client_->HostFileName = name_;
@@ -201,7 +202,8 @@ void UpdateRoad::deleteFiles(QStringList *lines) {
             continue;
         if (lines)
             *lines << LocalFiles::deletingLine(path);
-        LocalFiles::deleteFile(path);
+        if (const SysResult deleted = LocalFiles::deleteFile(path); !deleted && lines)
+            *lines << deleted.errorText();
     }
 }
 
@@ -209,7 +211,9 @@ void UpdateRoad::end(Result result) {
     stage_ = Stage::Ended;
     hasher_.reset();
     if (result.kind == Result::Kind::Verified) {
-        LocalFiles::deleteFile(signaturePath_);
+        // The update is verified; a signature file left beside it changes nothing, and the
+        // next download deletes it first.
+        (void)LocalFiles::deleteFile(signaturePath_);
     } else {
         // What the log says: the client's error first, then what was deleted, then why.
         QStringList lines;

@@ -229,8 +229,10 @@ void TUPDateMwDlg::FTPRequestDone(TFtpRequest RqType, quint16 Error) {
     ErrorCode = Error;
     if (Error != 0) {
         logLine(QStringLiteral("Error = %1 (%2)").arg(Error).arg(FTP->ErrorMessage()));
-        if (RqType == ftpDirectoryAsync) // what a failed listing left behind
-            LocalFiles::deleteFile(listingPath_);
+        // What a failed listing left behind; a file that cannot be deleted is overwritten by
+        // the next listing.
+        if (RqType == ftpDirectoryAsync)
+            (void)LocalFiles::deleteFile(listingPath_);
         return;
     }
     if (RqType == ftpDirectoryAsync)
@@ -250,7 +252,7 @@ void TUPDateMwDlg::roadStageEntered(UpdateRoad::Stage stage) {
 
 void TUPDateMwDlg::listingArrived() {
     if (Cancelled) {
-        LocalFiles::deleteFile(listingPath_);
+        (void)LocalFiles::deleteFile(listingPath_); // not read; as above when it stays
         Done = true;
         return;
     }
