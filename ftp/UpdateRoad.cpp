@@ -151,6 +151,9 @@ void UpdateRoad::updateDone(quint16 error) {
     try {
         client_->ReceiveAsync();
     } catch (const MwError &problem) {
+        // Boundary: this runs in the client's end-of-request event, where no form's guarded
+        // handler stands above it; the road ends with the error as its result, which the
+        // form shows like any failure.
         end(resultOf(Result::Kind::Failed, problem.message()));
     }
 }
