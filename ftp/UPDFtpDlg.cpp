@@ -232,14 +232,14 @@ void TUPDftpDlg::CancelBtnClick() {
     done(kCancelled);
 }
 
-bool FetchListing(QWidget *owner, const QString &siteEntry, QStringList &target,
+bool FetchListing(QWidget *owner, const QString &siteEntry, QList<ListingRow> &target,
                   const Settings::Snapshot &settings) {
     target.clear();
     bool result = false;
     TUPDftpDlg dialog(owner, settings);
     if (dialog.RunListing(siteEntry) == TUPDftpDlg::kSucceeded &&
         LocalFiles::fileExists(dialog.ListingPath)) {
-        QStringList rows;
+        QList<ListingRow> rows;
         ParseListing(rows, dialog.ListingPath);
         target = rows;
         result = true;

@@ -3,6 +3,7 @@
 // The FTP session dialog of the library: runs one listing or one signed download inside a
 // small modal dialog with the session log, a byte counter and a Cancel button.
 
+#include "ftp/ListingParser.h"
 #include "ftp/ProgressThrottle.h"
 #include "ftp/TFtpClient.h"
 #include "ftp/UpdateRoad.h"
@@ -10,7 +11,7 @@
 #include "common/FormKit.h"
 #include "common/Settings.h"
 
-#include <QStringList>
+#include <QList>
 
 class QFrame;
 class QLabel;
@@ -81,7 +82,7 @@ private:
 // listing run succeeded and left its listing file, even if it held no update. Raises
 // MwError when the request cannot be started (e.g. an empty host). The client is set up from
 // settings, the calling dialog's snapshot (read anew only when none is given).
-bool FetchListing(QWidget *owner, const QString &siteEntry, QStringList &target,
+bool FetchListing(QWidget *owner, const QString &siteEntry, QList<ListingRow> &target,
                   const Settings::Snapshot &settings = Settings::load());
 
 // Downloads hostFileName from the site's directory to localPath and verifies its signature.

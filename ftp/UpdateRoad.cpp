@@ -93,11 +93,11 @@ void UpdateRoad::install() {
         else if (savedRequestDone_)
             savedRequestDone_(request, error);
     };
-    client_->OnDataReceived = [this](const char *data, qsizetype size) {
+    client_->OnDataReceived = [this](const ReceiveBuffer &piece) {
         if (running())
-            dataReceived(data, size);
+            dataReceived(piece);
         else if (savedDataReceived_)
-            savedDataReceived_(data, size);
+            savedDataReceived_(piece);
     };
 }
 
@@ -108,12 +108,13 @@ void UpdateRoad::restore() {
     savedDataReceived_ = nullptr;
 }
 
-void UpdateRoad::dataReceived(const char *data, qsizetype size) {
+// The update's buffers go to the hash as they are; the short signature is kept as text.
+void UpdateRoad::dataReceived(const ReceiveBuffer &piece) {
     if (stage_ == Stage::Update) {
-        hasher_->add(data, size);
-        received_ += size;
+        hasher_->add(piece);
+        received_ += piece.size();
     } else if (stage_ == Stage::Signature && !signatureTooLong_) {
-        signatureText_.append(data, size);
+        signatureText_.append(piece.data(), piece.size());
         signatureTooLong_ = signatureText_.size() > kMaxSignatureBytes;
     }
 }

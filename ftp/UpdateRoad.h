@@ -11,6 +11,7 @@
 // runs, and passes them on to the handlers set before it was made otherwise. The caller stops a
 // transfer through OnProgress's abort flag (or Abort) and tells the road with cancel().
 
+#include "ftp/ReceiveBuffer.h"
 #include "ftp/TFtpClient.h"
 
 #include <QPointer>
@@ -58,7 +59,7 @@ public:
 private:
     void install();
     void restore();
-    void dataReceived(const char *data, qsizetype size);
+    void dataReceived(const ReceiveBuffer &piece);
     void requestDone(quint16 error);
     void updateDone(quint16 error);
     void signatureDone(quint16 error);
@@ -84,5 +85,5 @@ private:
     bool cancelled_ = false;
     // The client's own handlers, given back when the road ends.
     std::function<void(TFtpRequest, quint16)> savedRequestDone_;
-    std::function<void(const char *, qsizetype)> savedDataReceived_;
+    std::function<void(const ReceiveBuffer &)> savedDataReceived_;
 };

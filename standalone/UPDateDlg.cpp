@@ -261,11 +261,11 @@ void TUPDateMwDlg::listingArrived() {
     PlayBeep(MB_OK);
     blockingPause(1000);
     Done = true;
-    const QString row = ChooseUpdate();
-    if (row.isEmpty())
+    const std::optional<ListingRow> row = ChooseUpdate();
+    if (!row)
         showStartView();
     else
-        startDownload(row);
+        startDownload(*row);
 }
 
 // Ready again: only Ok is enabled, so another listing comes from the same site.
@@ -278,26 +278,25 @@ void TUPDateMwDlg::showStartView() {
     OkBtn->setEnabled(true);
 }
 
-void TUPDateMwDlg::startDownload(const QString &row) {
+void TUPDateMwDlg::startDownload(const ListingRow &row) {
     Done = false;
     clearLog();
-    const ListingRowParts parts = readListingRow(row);
-    const std::optional<QString> path = updateFilePath(parts.fileName);
+    const std::optional<QString> path = updateFilePath(row.fileName);
     if (!path) {
-        appendToLog(refusedNameMessage(parts.fileName));
+        appendToLog(refusedNameMessage(row.fileName));
         return;
     }
     if (const std::optional<QString> problem = makeUpdatesDirectory()) {
         appendToLog(*problem);
         return;
     }
-    ExpectedSize = parts.size;
+    ExpectedSize = row.size;
     LastCount = 0;
     throttle_.restart();
     display->resize(kLogWidth, kLogHeightWithBar);
     logLine(updatesDirectoryLine(LocalFiles::directoryPart(*path).chopped(1)));
     logLine(QStringLiteral("Connecting..."));
-    road_->start(parts.fileName, parts.size, settings_.trustedKeys);
+    road_->start(row.fileName, row.size, settings_.trustedKeys);
 }
 
 // The road's end. Lines about deleted files show even once cancelled; a failed request's

@@ -12,6 +12,8 @@
 #include "common/FormKit.h"
 #include "common/Settings.h"
 
+#include <optional>
+
 class QComboBox;
 class QFrame;
 class QLabel;
@@ -61,7 +63,7 @@ public:
 
     // Shows the updates of the listing file in the selection dialog; the chosen listing row,
     // or nothing when none was chosen or there is no listing file.
-    QString ChooseUpdate();
+    std::optional<ListingRow> ChooseUpdate();
 
 private:
     void showSettingsProblems();
@@ -70,7 +72,7 @@ private:
     void clearLog();
     void listingArrived();
     void showStartView();
-    void startDownload(const QString &row);
+    void startDownload(const ListingRow &row);
     void showCount(qint64 count);
     void showFinalCount();
     void roadStageEntered(UpdateRoad::Stage stage);

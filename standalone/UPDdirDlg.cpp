@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QVBoxLayout>
+#include <QVariant>
 
 namespace standalone {
 
@@ -95,13 +96,23 @@ void TUPDdirectoryDlg::ListBox1Click() {
     OkBtn->setEnabled(!ListBox1->selectedItems().isEmpty());
 }
 
-QString TUPDdirectoryDlg::selectedRow() const {
-    const QList<QListWidgetItem *> selected = ListBox1->selectedItems();
-    return selected.isEmpty() ? QString() : selected.first()->text();
+void TUPDdirectoryDlg::showRows(const QList<ListingRow> &rows) {
+    for (const ListingRow &row : rows) {
+        auto *item = new QListWidgetItem(row.text, ListBox1);
+        item->setData(Qt::UserRole, QVariant::fromValue(row));
+    }
 }
 
-QString TUPDateMwDlg::ChooseUpdate() {
-    QString result;
+// The row's name as the server sent it, spaces and bytes kept: not read from the text.
+std::optional<ListingRow> TUPDdirectoryDlg::selectedRow() const {
+    const QList<QListWidgetItem *> selected = ListBox1->selectedItems();
+    if (selected.isEmpty())
+        return std::nullopt;
+    return selected.first()->data(Qt::UserRole).value<ListingRow>();
+}
+
+std::optional<ListingRow> TUPDateMwDlg::ChooseUpdate() {
+    std::optional<ListingRow> result;
     if (!LocalFiles::fileExists(listingPath_))
         return result;
     TUPDdirectoryDlg dialog(this);
@@ -110,7 +121,7 @@ QString TUPDateMwDlg::ChooseUpdate() {
     // Read and deleted at once, whether or not an update gets chosen.
     const std::optional<QStringList> lines = consumeListingFile(listingPath_);
     if (lines)
-        dialog.ListBox1->addItems(listingRows(*lines));
+        dialog.showRows(listingRows(*lines));
     dialog.ListBox1->setCurrentRow(-1);
     dialog.ListBox1->clearSelection();
     if (dialog.exec() == mrOk)
