@@ -41,8 +41,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         FUZZ_CHECK(match.hasMatch());
         const qsizetype number = match.captured(1).toLongLong();
         FUZZ_CHECK(number >= 1 && number <= lines.size());
+        // The line alone, at the same place: a byte order mark counts only on the first line.
         Settings::Snapshot alone;
-        Settings::readFileText(kPath, lines[number - 1], alone);
+        Settings::readFileText(kPath, QByteArray(number > 1 ? 1 : 0, '\n') + lines[number - 1],
+                               alone);
         FUZZ_CHECK(alone.problems.size() == 1);
     }
     return 0;
