@@ -3,6 +3,7 @@
 #include "common/ErrorBox.h"
 #include "common/HostPort.h"
 #include "common/LocalFiles.h"
+#include "common/MwError.h"
 #include "common/Settings.h"
 #include "common/SysResult.h"
 #include "common/UPDutil.h"
@@ -71,6 +72,8 @@ TUPDftpDlg::TUPDftpDlg(QWidget *owner, const Settings::Snapshot &settings)
     road_ = new UpdateRoad(FTP, this);
     road_->onStage = guarded(this, &TUPDftpDlg::roadStageEntered);
     road_->onFinished = guarded(this, &TUPDftpDlg::roadEnded);
+    // A lost connection and its resume, told like the component's status lines.
+    road_->onLog = guarded(this, &TUPDftpDlg::roadLogged);
 
     // The controls carry their field names, as the form's components do.
     const std::pair<QObject *, const char *> names[] = {
@@ -110,12 +113,11 @@ void TUPDftpDlg::startRequest(const QString &siteEntry, const QString &firstLine
 }
 
 int TUPDftpDlg::RunListing(const QString &siteEntry) {
-    QString problem;
-    const std::optional<QString> listing = listingFileLocation(kListingFileName, problem);
+    const SysValue<QString> listing = createListingFile(kListingFileName);
     if (!listing) {
         // Told in the log like a failed request; the user leaves with Cancel.
         Display->clear();
-        Display->appendPlainText(problem);
+        Display->appendPlainText(listing.errorText());
         return exec();
     }
     ListingPath = *listing;
@@ -127,6 +129,7 @@ int TUPDftpDlg::RunListing(const QString &siteEntry) {
 
 int TUPDftpDlg::RunDownload(const QString &siteEntry, const QString &hostFileName,
                             qint32 expectedSize, const QString &localPath) {
+    Verified = VerifiedUpdate();
     const QString directory = LocalFiles::directoryPart(localPath);
     if (directory == updatesDirectory() + u'/') {
         if (const std::optional<QString> problem = makeUpdatesDirectory()) {
@@ -144,7 +147,14 @@ int TUPDftpDlg::RunDownload(const QString &siteEntry, const QString &hostFileNam
     ExpectedSize = expectedSize;
     LastCount = 0;
     throttle_.restart();
-    road_->start(hostFileName, expectedSize, settings_.trustedKeys);
+    try {
+        road_->start(hostFileName, expectedSize, settings_.trustedKeys);
+    } catch (const MwError &problem) {
+        // Boundary: told in the log like a failed request (the update's file cannot be made,
+        // the updates directory is not private); the user leaves with Cancel.
+        Display->appendPlainText(problem.message());
+        return exec();
+    }
     const int result = exec();
     if (road_->running()) { // closed by the close box: nothing unverified is kept
         FTP->Abort();
@@ -203,6 +213,7 @@ void TUPDftpDlg::FTPRequestDone(TFtpRequest rqType, quint16 error) {
 void TUPDftpDlg::roadEnded(const UpdateRoad::Result &result) {
     showFinalCount();
     if (result.kind == UpdateRoad::Result::Kind::Verified) {
+        Verified = result.verified;
         done(kSucceeded);
         return;
     }
@@ -211,6 +222,11 @@ void TUPDftpDlg::roadEnded(const UpdateRoad::Result &result) {
 }
 
 void TUPDftpDlg::FTPSessionClosed(quint16) {}
+
+void TUPDftpDlg::roadLogged(const QString &line) {
+    QString msg = line;
+    FTPDisplay(msg);
+}
 
 void TUPDftpDlg::roadStageEntered(UpdateRoad::Stage stage) {
     if (stage != UpdateRoad::Stage::Signature)
@@ -252,10 +268,15 @@ bool FetchListing(QWidget *owner, const QString &siteEntry, QList<ListingRow> &t
 }
 
 bool FetchFile(QWidget *owner, const QString &siteEntry, const QString &hostFileName,
-               qint32 expectedSize, const QString &localPath, const Settings::Snapshot &settings) {
+               qint32 expectedSize, const QString &localPath, VerifiedUpdate *verified,
+               const Settings::Snapshot &settings) {
     TUPDftpDlg dialog(owner, settings);
     const int result = dialog.RunDownload(siteEntry, hostFileName, expectedSize, localPath);
     if (result == TUPDftpDlg::kNoDirectory)
         showErrorBox(owner, dialog.DirectoryProblem);
-    return result == TUPDftpDlg::kSucceeded && LocalFiles::fileExists(localPath);
+    const bool fetched = result == TUPDftpDlg::kSucceeded && dialog.Verified.isValid() &&
+                         LocalFiles::fileExists(localPath);
+    if (verified)
+        *verified = fetched ? dialog.Verified : VerifiedUpdate();
+    return fetched;
 }

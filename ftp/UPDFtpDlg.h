@@ -3,6 +3,7 @@
 // The FTP session dialog of the library: runs one listing or one signed download inside a
 // small modal dialog with the session log, a byte counter and a Cancel button.
 
+#include "common/VerifiedUpdate.h"
 #include "ftp/ListingParser.h"
 #include "ftp/ProgressThrottle.h"
 #include "ftp/TFtpClient.h"
@@ -38,7 +39,8 @@ public:
     // Downloads hostFileName and then its signature in one modal run (an UpdateRoad, into
     // the updates directory) and verifies the update. The run ends with 1 only for a
     // verified update; a refused or failed one is told in the log, deleted, and the dialog
-    // stays open until the user leaves it. The log's first line names the local directory.
+    // stays open until the user leaves it, as it does when the download cannot start (the
+    // update's file cannot be made). The log's first line names the local directory.
     // Returns 3 at once when the local directory cannot be created (DirectoryProblem then
     // says why).
     int RunDownload(const QString &siteEntry, const QString &hostFileName, qint32 expectedSize,
@@ -61,9 +63,10 @@ public:
     double ExpectedSize = 0;
     double LastCount = 0;
     QString DirectoryProblem;
-    // Where the listing run saves the listing file (the working directory unless it cannot
-    // be written there).
+    // Where the listing run saves the listing file: a new private file (createListingFile).
     QString ListingPath;
+    // What a download run verified (valid once it ended with kSucceeded).
+    VerifiedUpdate Verified;
 
 private:
     // Clears the log and starts it with firstLine (when given) and "Connecting...".
@@ -72,6 +75,7 @@ private:
     void showFinalCount();
     void roadStageEntered(UpdateRoad::Stage stage);
     void roadEnded(const UpdateRoad::Result &result);
+    void roadLogged(const QString &line);
 
     UpdateRoad *road_;
     ProgressThrottle throttle_;
@@ -86,9 +90,10 @@ bool FetchListing(QWidget *owner, const QString &siteEntry, QList<ListingRow> &t
                   const Settings::Snapshot &settings = Settings::load());
 
 // Downloads hostFileName from the site's directory to localPath and verifies its signature.
-// True only for a verified update at localPath. A local directory that cannot be created is
-// told in a message box. Raises MwError when the request cannot be started. The client is
-// set up and the update checked with settings, as for FetchListing.
+// True only for a verified update at localPath; `verified`, when given, then holds what
+// startVerifiedUpdate starts (else it is emptied). A local directory that cannot be created
+// is told in a message box. Raises MwError when the request cannot be started. The client
+// is set up and the update checked with settings, as for FetchListing.
 bool FetchFile(QWidget *owner, const QString &siteEntry, const QString &hostFileName,
-               qint32 expectedSize, const QString &localPath,
+               qint32 expectedSize, const QString &localPath, VerifiedUpdate *verified = nullptr,
                const Settings::Snapshot &settings = Settings::load());

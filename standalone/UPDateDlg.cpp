@@ -127,7 +127,6 @@ TUPDateMwDlg::TUPDateMwDlg(QWidget *owner)
     FTP = new TFtpClient(this);
     FTP->Timeout = 15;
     FTP->Port = QStringLiteral("ftp");
-    FTP->LocalFileName = kListingFileName;
     FTP->Binary = true;
     FTP->Options = ftpAcceptLF;
     FTP->OnDisplay = guarded(this, &TUPDateMwDlg::FTPDisplay);
@@ -138,6 +137,8 @@ TUPDateMwDlg::TUPDateMwDlg(QWidget *owner)
     road_ = new UpdateRoad(FTP, this);
     road_->onStage = guarded(this, &TUPDateMwDlg::roadStageEntered);
     road_->onFinished = guarded(this, &TUPDateMwDlg::roadEnded);
+    // A lost connection and its resume, told like the component's status lines.
+    road_->onLog = guarded(this, &TUPDateMwDlg::logLine);
 
     settings_ = Settings::load();
     FtpSite->addItem(settings_.defaultSiteEntry());
@@ -170,6 +171,10 @@ TUPDateMwDlg::~TUPDateMwDlg() {
     // A request still running is dropped with the component, before the controls go.
     delete FTP;
     FTP = nullptr;
+    // A listing that was cancelled or never read leaves no file behind.
+    // One that cannot be deleted is a private file nothing reads again.
+    if (!listingPath_.isEmpty())
+        (void)LocalFiles::deleteFile(listingPath_);
 }
 
 void TUPDateMwDlg::logLine(const QString &line) {
@@ -307,7 +312,7 @@ void TUPDateMwDlg::roadEnded(const UpdateRoad::Result &result) {
     ErrorCode = result.error;
     switch (result.kind) {
     case Kind::Verified:
-        startUpdate();
+        startUpdate(result.verified);
         return;
     case Kind::Cancelled:
         for (const QString &line : result.lines)
@@ -326,7 +331,7 @@ void TUPDateMwDlg::roadEnded(const UpdateRoad::Result &result) {
     }
 }
 
-void TUPDateMwDlg::startUpdate() {
+void TUPDateMwDlg::startUpdate(const VerifiedUpdate &update) {
     logLine(QStringLiteral("OK..."));
     blockingPause(1000);
     PlayBeep(MB_OK);
@@ -335,12 +340,10 @@ void TUPDateMwDlg::startUpdate() {
     QWidget::setVisible(false);
     handlePendingEventsButInput();
     blockingPause(500);
-    const QString updatePath = road_->updatePath();
-    const ProcessHandle started = RunProgram(QuoteWord(updatePath), 1);
-    if (!started.isValid()) {
-        const QString why = LastErrorText().trimmed();
+    const UpdateStart started = startVerifiedUpdate(update);
+    if (!started.started()) {
         show();
-        appendToLog(QStringLiteral("Cannot start %1: %2").arg(updatePath, why));
+        appendToLog(started.result.errorText());
         offerCloseOnly();
         return;
     }
@@ -362,10 +365,9 @@ void TUPDateMwDlg::OkBtnClick() {
     EditBtn->setEnabled(false);
     FtpSite->setEnabled(false);
     OkBtn->setEnabled(false);
-    QString problem;
-    const std::optional<QString> listing = listingFileLocation(kListingFileName, problem);
+    const SysValue<QString> listing = createListingFile(kListingFileName);
     if (!listing) {
-        appendToLog(problem);
+        appendToLog(listing.errorText());
         offerCloseOnly();
         return;
     }
@@ -391,7 +393,16 @@ void TUPDateMwDlg::CancelBtnClick() {
         appendToLog(QStringLiteral("User cancelled session!"));
         CancelBtn->setText(kCloseCaption);
         Cancelled = true;
-        road_->cancel(); // ends at once unless a request still has to end
+        // Acted on at once, also while a transfer stalls and no progress event comes: the
+        // listing is aborted and its file goes; the road aborts its own request and tells of
+        // the files it deletes.
+        if (road_->running()) {
+            road_->cancel();
+        } else if (FTP->Busy()) {
+            FTP->Abort();
+            (void)LocalFiles::deleteFile(listingPath_); // private, never read again
+            Done = true;
+        }
         return;
     }
     done(mrCancel);

@@ -4,6 +4,7 @@
 // its own FTP client: the listing, then the chosen update's road (the update, its
 // signature, the check), and starts a verified update.
 
+#include "common/VerifiedUpdate.h"
 #include "ftp/ListingParser.h"
 #include "ftp/ProgressThrottle.h"
 #include "ftp/TFtpClient.h"
@@ -64,6 +65,9 @@ public:
     // Shows the updates of the listing file in the selection dialog; the chosen listing row,
     // or nothing when none was chosen or there is no listing file.
     std::optional<ListingRow> ChooseUpdate();
+    // The listing file the last listing run made (createListingFile), or one set by hand.
+    const QString &listingPath() const { return listingPath_; }
+    void setListingPath(const QString &path) { listingPath_ = path; }
 
 private:
     void showSettingsProblems();
@@ -77,15 +81,15 @@ private:
     void showFinalCount();
     void roadStageEntered(UpdateRoad::Stage stage);
     void roadEnded(const UpdateRoad::Result &result);
-    void startUpdate();
+    void startUpdate(const VerifiedUpdate &update);
     void offerCloseOnly();
 
     int logLines_ = 0;
     UpdateRoad *road_; // the chosen update's download, signature and check
     ProgressThrottle throttle_;
-    // Where the listing run saves the listing file (the working directory unless it
-    // cannot be written).
-    QString listingPath_ = kListingFileName;
+    // Where the listing run saves the listing file: a new private file
+    // (createListingFile); empty before the first listing.
+    QString listingPath_;
     // The settings of this run, read as the dialog opens.
     Settings::Snapshot settings_;
 };

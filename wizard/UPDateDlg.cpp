@@ -292,7 +292,8 @@ void TUPDateMwDlg::fetchUpdate() {
         showErrorBox(this, refusedNameMessage(SelectedFileName));
         return;
     }
-    if (!FetchFile(this, selectedSite(FtpSite), SelectedFileName, row.size, *localPath, settings_))
+    if (!FetchFile(this, selectedSite(FtpSite), SelectedFileName, row.size, *localPath, &Verified,
+                   settings_))
         return;
     handlePendingEventsButInput();
     blockingPause(300);
@@ -305,14 +306,14 @@ void TUPDateMwDlg::fetchUpdate() {
 }
 
 void TUPDateMwDlg::runSetup() {
-    const QString path = updateFilePath(SelectedFileName).value_or(QString());
     hide();
     blockingPause(200);
-    const ProcessHandle setup = RunProgram(QuoteWord(path), 1);
-    if (!setup.isValid()) {
+    // The file the download verified, in the directory it was verified in; never a path
+    // worked out again.
+    const UpdateStart setup = startVerifiedUpdate(Verified);
+    if (!setup.started()) {
         // The host is asked to quit only when its update is running.
-        const QString why = LastErrorText().trimmed();
-        showErrorBox(parentWidget(), QStringLiteral("Cannot start \"%1\": %2").arg(path, why));
+        showErrorBox(parentWidget(), setup.result.errorText());
         done(kCancelled);
         return;
     }

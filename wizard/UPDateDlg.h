@@ -5,6 +5,7 @@
 
 #include "common/FormKit.h"
 #include "common/Settings.h"
+#include "common/VerifiedUpdate.h"
 #include "ftp/ListingParser.h"
 
 #include <QList>
@@ -50,6 +51,8 @@ public:
     QWidget *HostForm = nullptr;
 
     QString SelectedFileName;
+    // The update the download verified; Run Setup starts exactly this file.
+    VerifiedUpdate Verified;
 
     void NextBtnClick();
     void BackBtnClick();

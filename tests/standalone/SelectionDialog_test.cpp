@@ -4,6 +4,7 @@
 #include "tests/standalone/ProgramTestSupport.h"
 
 #include "common/LocalFiles.h"
+#include "common/UpdatePaths.h"
 #include "ftp/ListingParser.h"
 #include "standalone/UPDateDlg.h"
 #include "standalone/UPDdirDlg.h"
@@ -48,17 +49,20 @@ struct Leaving {
 class SelectionTest : public ProgramTest, public ::testing::WithParamInterface<Leaving> {};
 
 TEST_P(SelectionTest, ShowsRowsInFileOrderAndGivesBackTheChoice) {
-    QFile listing(kListingFileName);
+    const SysValue<QString> path = createListingFile(kListingFileName);
+    ASSERT_TRUE(path) << path.errorText().toStdString();
+    QFile listing(*path);
     ASSERT_TRUE(listing.open(QIODevice::WriteOnly));
     listing.write(kListing);
     listing.close();
 
     TUPDateMwDlg owner(nullptr);
+    owner.setListingPath(*path);
     owner.FTP->HostName = QStringLiteral("srv");
     owner.FTP->HostDirName = QStringLiteral("/pub/marblewing");
     ModalDriver driver({when(
         "the selection dialog", [] { return topModal<TUPDdirectoryDlg>(); },
-        [] {
+        [&] {
             TUPDdirectoryDlg *dialog = topModal<TUPDdirectoryDlg>();
             QStringList rows;
             for (int i = 0; i < dialog->ListBox1->count(); ++i)
@@ -67,14 +71,14 @@ TEST_P(SelectionTest, ShowsRowsInFileOrderAndGivesBackTheChoice) {
             EXPECT_TRUE(dialog->ListBox1->selectedItems().isEmpty());
             EXPECT_FALSE(dialog->OkBtn->isEnabled());
             EXPECT_EQ(dialog->windowTitle(), u"srv/pub/marblewing");
-            EXPECT_FALSE(LocalFiles::fileExists(kListingFileName));
+            EXPECT_FALSE(LocalFiles::fileExists(*path));
             const QRect panel = dialog->Panel1->geometry();
             dialog->resize(dialog->width() + 80, dialog->height() + 60);
             EXPECT_EQ(dialog->Panel1->geometry(), panel);
             GetParam().act(dialog);
         })});
     EXPECT_EQ(chosenText(owner.ChooseUpdate()), GetParam().expected);
-    EXPECT_FALSE(LocalFiles::fileExists(kListingFileName));
+    EXPECT_FALSE(LocalFiles::fileExists(*path));
 }
 
 const Leaving kLeavings[] = {
