@@ -1,6 +1,7 @@
 #include "ftp/UPDFtpDlg.h"
 
 #include "common/ErrorBox.h"
+#include "common/HostPort.h"
 #include "common/LocalFiles.h"
 #include "common/MwError.h"
 #include "common/Settings.h"
@@ -22,8 +23,9 @@
 
 #include <utility>
 
-TUPDftpDlg::TUPDftpDlg(QWidget *owner)
-    : ModalForm(owner) {
+TUPDftpDlg::TUPDftpDlg(QWidget *owner, const Settings::Snapshot &settings)
+    : ModalForm(owner)
+    , settings_(settings) {
     setWindowTitle(QStringLiteral("Marblewing FTP"));
     setFont(sansFont(11));
     setFixedSize(341, 161);
@@ -84,8 +86,8 @@ TUPDftpDlg::TUPDftpDlg(QWidget *owner)
     Display->setFocus();
 
     CenterForm(this, owner);
-    FTP->PassWord = Settings::anonymousPassword();
-    FTP->Passive = Settings::passiveFtpMode();
+    FTP->PassWord = settings_.password;
+    FTP->Passive = settings_.passiveFtpMode;
     FTP->UserName = QStringLiteral("anonymous");
     FTP->Port = QStringLiteral("ftp");
     ExpectedSize = 0;
@@ -146,10 +148,10 @@ int TUPDftpDlg::RunDownload(const QString &siteEntry, const QString &hostFileNam
     LastCount = 0;
     throttle_.restart();
     try {
-        road_->start(hostFileName, expectedSize, Settings::trustedUpdateKeys());
+        road_->start(hostFileName, expectedSize, settings_.trustedKeys);
     } catch (const MwError &problem) {
-        // Told in the log like a failed request (the update's file cannot be made, the
-        // updates directory is not private); the user leaves with Cancel.
+        // Boundary: told in the log like a failed request (the update's file cannot be made,
+        // the updates directory is not private); the user leaves with Cancel.
         Display->appendPlainText(problem.message());
         return exec();
     }
@@ -196,8 +198,10 @@ void TUPDftpDlg::FTPRequestDone(TFtpRequest rqType, quint16 error) {
     if (rqType != ftpDirectoryAsync)
         return; // a download ends through its road
     if (Cancelled) {
+        // A cancelled listing's file is not read; one that cannot be deleted is overwritten
+        // by the next listing.
         if (LocalFiles::fileExists(ListingPath))
-            LocalFiles::deleteFile(ListingPath);
+            (void)LocalFiles::deleteFile(ListingPath);
         PlayBeep(MB_ICONHAND);
     } else {
         done(kSucceeded);
@@ -244,10 +248,11 @@ void TUPDftpDlg::CancelBtnClick() {
     done(kCancelled);
 }
 
-bool FetchListing(QWidget *owner, const QString &siteEntry, QList<ListingRow> &target) {
+bool FetchListing(QWidget *owner, const QString &siteEntry, QList<ListingRow> &target,
+                  const Settings::Snapshot &settings) {
     target.clear();
     bool result = false;
-    TUPDftpDlg dialog(owner);
+    TUPDftpDlg dialog(owner, settings);
     if (dialog.RunListing(siteEntry) == TUPDftpDlg::kSucceeded &&
         LocalFiles::fileExists(dialog.ListingPath)) {
         QList<ListingRow> rows;
@@ -255,14 +260,17 @@ bool FetchListing(QWidget *owner, const QString &siteEntry, QList<ListingRow> &t
         target = rows;
         result = true;
     }
+    // What a failed listing left behind; a file that cannot be deleted is overwritten by the
+    // next listing.
     if (LocalFiles::fileExists(dialog.ListingPath))
-        LocalFiles::deleteFile(dialog.ListingPath);
+        (void)LocalFiles::deleteFile(dialog.ListingPath);
     return result;
 }
 
 bool FetchFile(QWidget *owner, const QString &siteEntry, const QString &hostFileName,
-               qint32 expectedSize, const QString &localPath, VerifiedUpdate *verified) {
-    TUPDftpDlg dialog(owner);
+               qint32 expectedSize, const QString &localPath, VerifiedUpdate *verified,
+               const Settings::Snapshot &settings) {
+    TUPDftpDlg dialog(owner, settings);
     const int result = dialog.RunDownload(siteEntry, hostFileName, expectedSize, localPath);
     if (result == TUPDftpDlg::kNoDirectory)
         showErrorBox(owner, dialog.DirectoryProblem);

@@ -2,6 +2,7 @@
 
 #include "common/ErrorBox.h"
 #include "common/FormKit.h"
+#include "common/HostPort.h"
 #include "common/LocalFiles.h"
 #include "common/Settings.h"
 #include "common/UPDutil.h"
@@ -139,7 +140,8 @@ TUPDateMwDlg::TUPDateMwDlg(QWidget *owner)
     // A lost connection and its resume, told like the component's status lines.
     road_->onLog = guarded(this, &TUPDateMwDlg::logLine);
 
-    FtpSite->addItem(Settings::defaultSiteEntry());
+    settings_ = Settings::load();
+    FtpSite->addItem(settings_.defaultSiteEntry());
     FtpSite->setCurrentIndex(0);
     display->move(32, 80);
     ProgressBar->setValue(0);
@@ -151,14 +153,13 @@ TUPDateMwDlg::TUPDateMwDlg(QWidget *owner)
 // Settings that cannot be used are told in the log as the dialog opens, and nothing can be
 // fetched: the user mends the file or variable named and starts again.
 void TUPDateMwDlg::showSettingsProblems() {
-    const QStringList problems = Settings::problems();
-    if (problems.isEmpty())
+    if (settings_.usable())
         return;
     MsgTxt->hide();
     display->show();
     // These lines name a file and a key: they wrap, so the whole line can be read at once.
     display->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    for (const QString &problem : problems)
+    for (const QString &problem : settings_.problems)
         appendToLog(problem);
     OkBtn->setEnabled(false);
     EditBtn->setEnabled(false);
@@ -171,8 +172,9 @@ TUPDateMwDlg::~TUPDateMwDlg() {
     delete FTP;
     FTP = nullptr;
     // A listing that was cancelled or never read leaves no file behind.
+    // One that cannot be deleted is a private file nothing reads again.
     if (!listingPath_.isEmpty())
-        LocalFiles::deleteFile(listingPath_);
+        (void)LocalFiles::deleteFile(listingPath_);
 }
 
 void TUPDateMwDlg::logLine(const QString &line) {
@@ -232,8 +234,10 @@ void TUPDateMwDlg::FTPRequestDone(TFtpRequest RqType, quint16 Error) {
     ErrorCode = Error;
     if (Error != 0) {
         logLine(QStringLiteral("Error = %1 (%2)").arg(Error).arg(FTP->ErrorMessage()));
-        if (RqType == ftpDirectoryAsync) // what a failed listing left behind
-            LocalFiles::deleteFile(listingPath_);
+        // What a failed listing left behind; a file that cannot be deleted is overwritten by
+        // the next listing.
+        if (RqType == ftpDirectoryAsync)
+            (void)LocalFiles::deleteFile(listingPath_);
         return;
     }
     if (RqType == ftpDirectoryAsync)
@@ -253,7 +257,7 @@ void TUPDateMwDlg::roadStageEntered(UpdateRoad::Stage stage) {
 
 void TUPDateMwDlg::listingArrived() {
     if (Cancelled) {
-        LocalFiles::deleteFile(listingPath_);
+        (void)LocalFiles::deleteFile(listingPath_); // not read; as above when it stays
         Done = true;
         return;
     }
@@ -297,7 +301,7 @@ void TUPDateMwDlg::startDownload(const ListingRow &row) {
     display->resize(kLogWidth, kLogHeightWithBar);
     logLine(updatesDirectoryLine(LocalFiles::directoryPart(*path).chopped(1)));
     logLine(QStringLiteral("Connecting..."));
-    road_->start(row.fileName, row.size, Settings::trustedUpdateKeys());
+    road_->start(row.fileName, row.size, settings_.trustedKeys);
 }
 
 // The road's end. Lines about deleted files show even once cancelled; a failed request's
@@ -373,8 +377,8 @@ void TUPDateMwDlg::OkBtnClick() {
     FTP->HostName = site.host;
     FTP->HostDirName = site.directory;
     FTP->UserName = QStringLiteral("anonymous");
-    FTP->PassWord = Settings::anonymousPassword();
-    FTP->Passive = Settings::passiveFtpMode();
+    FTP->PassWord = settings_.password;
+    FTP->Passive = settings_.passiveFtpMode;
     FTP->Port = QStringLiteral("ftp");
     FTP->HostFileName.clear();
     FTP->LocalFileName = listingPath_;
@@ -396,7 +400,7 @@ void TUPDateMwDlg::CancelBtnClick() {
             road_->cancel();
         } else if (FTP->Busy()) {
             FTP->Abort();
-            LocalFiles::deleteFile(listingPath_);
+            (void)LocalFiles::deleteFile(listingPath_); // private, never read again
             Done = true;
         }
         return;

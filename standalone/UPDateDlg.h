@@ -11,6 +11,7 @@
 #include "ftp/UpdateRoad.h"
 
 #include "common/FormKit.h"
+#include "common/Settings.h"
 
 #include <optional>
 
@@ -89,6 +90,8 @@ private:
     // Where the listing run saves the listing file: a new private file
     // (createListingFile); empty before the first listing.
     QString listingPath_;
+    // The settings of this run, read as the dialog opens.
+    Settings::Snapshot settings_;
 };
 
 // The dialog while it is open (set by the main form's timer handler).
