@@ -84,8 +84,7 @@ SysValue<QByteArray> readWholeFile(const QString &path, qsizetype maxBytes) {
             ::close(fd);
             return SysResult::failure(
                 QCoreApplication::translate("LocalFiles", "%1 is larger than %2 bytes.")
-                    .arg(path)
-                    .arg(maxBytes),
+                    .arg(path, QString::number(maxBytes)),
                 EFBIG);
         }
     }

@@ -80,9 +80,7 @@ SysResult FtpLocalFile::cutTo(int fd, qint64 offset) const {
         return SysResult::failure(
             QCoreApplication::translate("FtpLocalFile",
                                         "Cannot continue %1: it holds %2 bytes, not %3")
-                .arg(path_)
-                .arg(info.st_size)
-                .arg(offset));
+                .arg(path_, QString::number(info.st_size), QString::number(offset)));
     if (::ftruncate(fd, offset) != 0 || ::lseek(fd, offset, SEEK_SET) != offset)
         return SysResult::fromErrno(QCoreApplication::translate("SysResult", "Cannot continue"),
                                     path_);

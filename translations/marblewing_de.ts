@@ -46,6 +46,17 @@
     </message>
 </context>
 <context>
+    <name>FtpEndpoint</name>
+    <message>
+        <source>Invalid FTP port: %1</source>
+        <translation>Ungültiger FTP-Port: %1</translation>
+    </message>
+    <message>
+        <source>DNS lookup: invalid host name.</source>
+        <translation>DNS-Abfrage: ungültiger Hostname.</translation>
+    </message>
+</context>
+<context>
     <name>FtpLocalFile</name>
     <message>
         <source>Cannot create %1: not a regular file</source>
@@ -122,6 +133,13 @@
     </message>
 </context>
 <context>
+    <name>ListingParser</name>
+    <message>
+        <source>The listing file &quot;%1&quot; is larger than %2 bytes.</source>
+        <translation>Die Listendatei „%1“ ist größer als %2 Bytes.</translation>
+    </message>
+</context>
+<context>
     <name>LocalFiles</name>
     <message>
         <source>%1 is larger than %2 bytes.</source>
@@ -160,6 +178,89 @@
     <message>
         <source>The directory %1 was moved or replaced.</source>
         <translation>Das Verzeichnis %1 wurde verschoben oder ersetzt.</translation>
+    </message>
+</context>
+<context>
+    <name>Settings</name>
+    <message>
+        <source>the value contains a line break.</source>
+        <translation>der Wert enthält einen Zeilenumbruch.</translation>
+    </message>
+    <message>
+        <source>the value contains a control character.</source>
+        <translation>der Wert enthält ein Steuerzeichen.</translation>
+    </message>
+    <message>
+        <source>a double quote stands inside a value that is not quoted (quote the whole value and write \&quot; for the quote).</source>
+        <translation>ein doppeltes Anführungszeichen steht in einem Wert ohne Anführungszeichen (setzen Sie den ganzen Wert in Anführungszeichen und schreiben Sie \&quot; für das Zeichen).</translation>
+    </message>
+    <message>
+        <source>something follows the value&apos;s closing quote.</source>
+        <translation>nach dem schließenden Anführungszeichen des Werts folgt noch etwas.</translation>
+    </message>
+    <message>
+        <source>a quoted value knows only the escapes \&quot; and \\.</source>
+        <translation>ein Wert in Anführungszeichen kennt nur die Escapes \&quot; und \\.</translation>
+    </message>
+    <message>
+        <source>the value&apos;s double quote is not closed.</source>
+        <translation>das doppelte Anführungszeichen des Werts wird nicht geschlossen.</translation>
+    </message>
+    <message>
+        <source>%1, line %2</source>
+        <translation>%1, Zeile %2</translation>
+    </message>
+    <message>
+        <source>%1: &quot;%2&quot; %3</source>
+        <translation>%1: „%2“ %3</translation>
+    </message>
+    <message>
+        <source>holds a control character.</source>
+        <translation>enthält ein Steuerzeichen.</translation>
+    </message>
+    <message>
+        <source>is not a section this program reads (only [General]).</source>
+        <translation>ist kein Abschnitt, den dieses Programm liest (nur [General]).</translation>
+    </message>
+    <message>
+        <source>is not key = value, a comment or [General].</source>
+        <translation>ist weder Schlüssel = Wert noch ein Kommentar oder [General].</translation>
+    </message>
+    <message>
+        <source>names no key.</source>
+        <translation>nennt keinen Schlüssel.</translation>
+    </message>
+    <message>
+        <source>%1, key %2</source>
+        <translation>%1, Schlüssel %2</translation>
+    </message>
+    <message>
+        <source>%1: not a setting of this program (%2).</source>
+        <translation>%1: keine Einstellung dieses Programms (%2).</translation>
+    </message>
+    <message>
+        <source>Settings file %1 is larger than %2 bytes: it is not a settings file.</source>
+        <translation>Die Einstellungsdatei %1 ist größer als %2 Bytes: Sie ist keine Einstellungsdatei.</translation>
+    </message>
+    <message>
+        <source>Settings file %1 cannot be read: %2.</source>
+        <translation>Die Einstellungsdatei %1 kann nicht gelesen werden: %2.</translation>
+    </message>
+    <message>
+        <source>Settings file %1</source>
+        <translation>Einstellungsdatei %1</translation>
+    </message>
+    <message>
+        <source>Environment variable %1</source>
+        <translation>Umgebungsvariable %1</translation>
+    </message>
+    <message>
+        <source>(none)</source>
+        <translation>(keine)</translation>
+    </message>
+    <message>
+        <source>Settings file %1, key trusted_keys: no trusted key is set, so no update can be verified. Set it (or MWUPD_TRUSTED_KEY) to the publisher&apos;s minisign public key, the second line of their .pub file.</source>
+        <translation>Einstellungsdatei %1, Schlüssel trusted_keys: Es ist kein vertrauenswürdiger Schlüssel gesetzt, daher kann kein Update geprüft werden. Setzen Sie ihn (oder MWUPD_TRUSTED_KEY) auf den öffentlichen minisign-Schlüssel des Herausgebers, die zweite Zeile seiner .pub-Datei.</translation>
     </message>
 </context>
 <context>
@@ -230,6 +331,117 @@
     </message>
 </context>
 <context>
+    <name>TFtpClient</name>
+    <message>
+        <source>host name</source>
+        <translation>Hostname</translation>
+    </message>
+    <message>
+        <source>directory</source>
+        <translation>Verzeichnis</translation>
+    </message>
+    <message>
+        <source>file name</source>
+        <translation>Dateiname</translation>
+    </message>
+    <message>
+        <source>user name</source>
+        <translation>Benutzername</translation>
+    </message>
+    <message>
+        <source>password</source>
+        <translation>Passwort</translation>
+    </message>
+    <message>
+        <source>port</source>
+        <translation>Port</translation>
+    </message>
+    <message>
+        <source>Invalid FTP %1: it holds a line break or NUL.</source>
+        <translation>Ungültiger FTP-Wert (%1): Er enthält einen Zeilenumbruch oder ein NUL.</translation>
+    </message>
+    <message>
+        <source>Invalid local file name: it holds a NUL.</source>
+        <translation>Ungültiger lokaler Dateiname: Er enthält ein NUL.</translation>
+    </message>
+    <message>
+        <source>The FTP client is busy with another request.</source>
+        <translation>Der FTP-Client ist mit einer anderen Anfrage beschäftigt.</translation>
+    </message>
+    <message>
+        <source>DNS lookup: invalid host name.</source>
+        <translation>DNS-Abfrage: ungültiger Hostname.</translation>
+    </message>
+    <message>
+        <source>Unexpected reply from the server: %1</source>
+        <translation>Unerwartete Antwort vom Server: %1</translation>
+    </message>
+    <message>
+        <source>DNS lookup: %1</source>
+        <translation>DNS-Abfrage: %1</translation>
+    </message>
+    <message>
+        <source>Connection closed inside a reply.</source>
+        <translation>Verbindung mitten in einer Antwort geschlossen.</translation>
+    </message>
+    <message>
+        <source>Connection closed by the server.</source>
+        <translation>Verbindung vom Server geschlossen.</translation>
+    </message>
+    <message>
+        <source>Ignoring the address %1 of the PASV reply; using %2</source>
+        <translation>Die Adresse %1 der PASV-Antwort wird übergangen; %2 wird verwendet</translation>
+    </message>
+    <message>
+        <source>Cannot open a data port: %1</source>
+        <translation>Es kann kein Datenport geöffnet werden: %1</translation>
+    </message>
+    <message>
+        <source>Refused data connection from %1</source>
+        <translation>Datenverbindung von %1 abgewiesen</translation>
+    </message>
+    <message>
+        <source>Cannot open the data connection: the server&apos;s data port %1 cannot be reached (passive mode): %2</source>
+        <translation>Die Datenverbindung kann nicht geöffnet werden: Der Datenport %1 des Servers ist nicht erreichbar (passiver Modus): %2</translation>
+    </message>
+    <message>
+        <source>Data connection: %1</source>
+        <translation>Datenverbindung: %1</translation>
+    </message>
+    <message>
+        <source>The listing is larger than %1 bytes.</source>
+        <translation>Die Liste ist größer als %1 Bytes.</translation>
+    </message>
+    <message>
+        <source>The server sent more than %1 bytes.</source>
+        <translation>Der Server hat mehr als %1 Bytes gesendet.</translation>
+    </message>
+    <message>
+        <source>Abort requested</source>
+        <translation>Abbruch angefordert</translation>
+    </message>
+    <message>
+        <source>Timeout: the server&apos;s data port %1 cannot be reached (passive mode); no answer for %2 seconds.</source>
+        <translation>Zeitüberschreitung: Der Datenport %1 des Servers ist nicht erreichbar (passiver Modus); seit %2 Sekunden keine Antwort.</translation>
+    </message>
+    <message>
+        <source>Timeout: the server did not open the data connection for %1 seconds.</source>
+        <translation>Zeitüberschreitung: Der Server hat die Datenverbindung %1 Sekunden lang nicht geöffnet.</translation>
+    </message>
+    <message>
+        <source>Timeout: no response from the server for %1 seconds.</source>
+        <translation>Zeitüberschreitung: seit %1 Sekunden keine Antwort vom Server.</translation>
+    </message>
+    <message>
+        <source> In active mode the server connects back to this computer, and a firewall or NAT may block that.</source>
+        <translation> Im aktiven Modus verbindet sich der Server zurück zu diesem Computer, und eine Firewall oder NAT kann das verhindern.</translation>
+    </message>
+    <message>
+        <source> In active mode the server connects back to this computer, and a firewall or NAT may block that; passive mode may work.</source>
+        <translation> Im aktiven Modus verbindet sich der Server zurück zu diesem Computer, und eine Firewall oder NAT kann das verhindern; der passive Modus funktioniert vielleicht.</translation>
+    </message>
+</context>
+<context>
     <name>TUPDeditDlg</name>
     <message>
         <source>Update Sites</source>
@@ -268,6 +480,69 @@
     <message>
         <source>Cannot save the listing: %1</source>
         <translation>Die Liste kann nicht gespeichert werden: %1</translation>
+    </message>
+</context>
+<context>
+    <name>UpdateSignature</name>
+    <message>
+        <source>Signature check failed: the crypto library did not start.</source>
+        <translation>Signaturprüfung fehlgeschlagen: Die Kryptobibliothek ist nicht gestartet.</translation>
+    </message>
+    <message>
+        <source>Signature check failed: no trusted update key is configured (trusted_keys, MWUPD_TRUSTED_KEY).</source>
+        <translation>Signaturprüfung fehlgeschlagen: Es ist kein vertrauenswürdiger Update-Schlüssel eingestellt (trusted_keys, MWUPD_TRUSTED_KEY).</translation>
+    </message>
+    <message>
+        <source>Signature check failed: a trusted update key is not a valid minisign public key.</source>
+        <translation>Signaturprüfung fehlgeschlagen: Ein vertrauenswürdiger Update-Schlüssel ist kein gültiger öffentlicher minisign-Schlüssel.</translation>
+    </message>
+    <message>
+        <source>Signature check failed: the signature file is malformed.</source>
+        <translation>Signaturprüfung fehlgeschlagen: Die Signaturdatei ist fehlerhaft.</translation>
+    </message>
+    <message>
+        <source>Signature check failed: the update is signed by another key.</source>
+        <translation>Signaturprüfung fehlgeschlagen: Das Update ist mit einem anderen Schlüssel signiert.</translation>
+    </message>
+    <message>
+        <source>Signature check failed: only prehashed (ED) signatures are accepted.</source>
+        <translation>Signaturprüfung fehlgeschlagen: Nur vorab gehashte (ED-)Signaturen werden angenommen.</translation>
+    </message>
+    <message>
+        <source>Signature check failed: the update cannot be read.</source>
+        <translation>Signaturprüfung fehlgeschlagen: Das Update kann nicht gelesen werden.</translation>
+    </message>
+    <message>
+        <source>Signature check failed: the update does not match its signature.</source>
+        <translation>Signaturprüfung fehlgeschlagen: Das Update passt nicht zu seiner Signatur.</translation>
+    </message>
+    <message>
+        <source>Signature check failed: the signature&apos;s trusted comment is not authentic.</source>
+        <translation>Signaturprüfung fehlgeschlagen: Der vertrauenswürdige Kommentar der Signatur ist nicht echt.</translation>
+    </message>
+    <message>
+        <source>Signature check failed: the signature was made for another file.</source>
+        <translation>Signaturprüfung fehlgeschlagen: Die Signatur wurde für eine andere Datei erstellt.</translation>
+    </message>
+    <message>
+        <source>Signature check failed: the signature file cannot be read.</source>
+        <translation>Signaturprüfung fehlgeschlagen: Die Signaturdatei kann nicht gelesen werden.</translation>
+    </message>
+    <message>
+        <source>The verified update cannot be made executable.</source>
+        <translation>Das geprüfte Update kann nicht ausführbar gemacht werden.</translation>
+    </message>
+    <message>
+        <source>%1: the update is not started.</source>
+        <translation>%1: Das Update wird nicht gestartet.</translation>
+    </message>
+    <message>
+        <source> The update was deleted and is not started.</source>
+        <translation> Das Update wurde gelöscht und wird nicht gestartet.</translation>
+    </message>
+    <message>
+        <source>No signature (%1) for the update on the site: it was deleted and is not started.</source>
+        <translation>Keine Signatur (%1) für das Update auf der Site: Es wurde gelöscht und wird nicht gestartet.</translation>
     </message>
 </context>
 <context>
