@@ -1,3 +1,4 @@
+#include "common/FormKit.h"
 #include "common/HostNames.h"
 #include "common/LocalFiles.h"
 #include "common/Text8.h"
@@ -370,7 +371,8 @@ TEST_F(WizardTest, SetupThatCannotStartIsToldAndTheHostStays) {
     site.publish(name, script);
     std::vector<ModalDriver::Step> steps = chooseRow(rowFor(name, int(script.size())));
     steps.push_back(onWizard([](Wizard *w) {
-        if (!onPage(w, Wizard::UpdatePage))
+        // A click comes after the double-click interval, in which Run Setup takes none.
+        if (!onPage(w, Wizard::UpdatePage) || !takesPresses(w->NextBtn))
             return false;
         EXPECT_EQ(w->NextBtn->text(), QStringLiteral("Run Setup"));
         EXPECT_FALSE(w->BackBtn->isEnabled());
