@@ -178,8 +178,12 @@ void TUPDftpDlg::FTPDisplay(QString &msg) {
 void TUPDftpDlg::FTPProgress(qint64 count, bool &abort) {
     if (Cancelled)
         abort = true;
-    if (abort || !(ExpectedSize > 0))
+    if (abort)
         return;
+    if (!(ExpectedSize > 0)) {
+        meter_.record(count); // no counter, but the log tells how much arrived in how long
+        return;
+    }
     if (throttle_.offer(count))
         showCount(count);
 }
@@ -278,6 +282,7 @@ void TUPDftpDlg::roadStageEntered(UpdateRoad::Stage stage) {
     endRateLine();
     QString summary = meter_.summaryText();
     FTPDisplay(summary);
+    meter_.restart(); // the signature's bytes are not the update's
 }
 
 void TUPDftpDlg::CancelBtnClick() {

@@ -216,8 +216,12 @@ void TUPDateMwDlg::FTPDisplay(QString &msg) {
 void TUPDateMwDlg::FTPProgress(qint64 count, bool &abort) {
     if (Cancelled)
         abort = true;
-    if (abort || ExpectedSize <= 0)
+    if (abort)
         return;
+    if (ExpectedSize <= 0) {
+        meter_.record(count); // no counter, but the log tells how much arrived in how long
+        return;
+    }
     if (throttle_.offer(count))
         showCount(count);
 }
@@ -264,6 +268,7 @@ void TUPDateMwDlg::roadStageEntered(UpdateRoad::Stage stage) {
     showFinalCount();
     ExpectedSize = 0.0; // the progress line and the bar keep showing the update's transfer
     logLine(meter_.summaryText()); // how much of the update arrived in how long
+    meter_.restart();              // the signature's bytes are not the update's
 }
 
 void TUPDateMwDlg::listingArrived() {
