@@ -347,7 +347,8 @@ TEST_P(WizardNameTest, ShowsFetchesAndStartsTheUpdateByItsWholeName) {
             return true;
         }),
         onWizard([&](Wizard *w) {
-            if (!onPage(w, Wizard::UpdatePage))
+            // Run Setup takes a click once the double-click interval has passed.
+            if (!onPage(w, Wizard::UpdatePage) || !takesPresses(w->NextBtn))
                 return false;
             EXPECT_EQ(toBytes8(w->SelectedFileName), name.toUtf8()); // the server's bytes
             clickOn(w->NextBtn);                                     // Run Setup
