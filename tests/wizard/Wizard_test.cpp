@@ -409,7 +409,8 @@ TEST_F(WizardTest, RunSetupStartsTheVerifiedFileAfterThePathChanged) {
 
     std::vector<ModalDriver::Step> steps = chooseRow(rowFor(name, int(script.size())));
     steps.push_back(onWizard([&](Wizard *w) {
-        if (!onPage(w, Wizard::UpdatePage))
+        // Run Setup takes a click once the double-click interval has passed.
+        if (!onPage(w, Wizard::UpdatePage) || !takesPresses(w->NextBtn))
             return false;
         QFile::remove(beside);
         EXPECT_TRUE(QDir().mkpath(beside));
