@@ -19,6 +19,10 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextOption>
 #include <QVBoxLayout>
 
 #include <utility>
@@ -35,7 +39,7 @@ TUPDftpDlg::TUPDftpDlg(QWidget *owner, const Settings::Snapshot &settings)
     Label1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Label1->setTextFormat(Qt::PlainText);
     Label1->setFont(sansFont(13));
-    setTextColour(Label1, Qt::black);
+    Label1->setAccessibleName(tr("Bytes received"));
 
     CancelBtn = makeButton(this, QStringLiteral("Cancel"), QRect(257, 131, 75, 25));
     setCancelButton(CancelBtn); // Esc runs the cancel steps; the close box does not
@@ -45,6 +49,7 @@ TUPDftpDlg::TUPDftpDlg(QWidget *owner, const Settings::Snapshot &settings)
     ProgressBar1->setGeometry(8, 105, 291, 16);
     ProgressBar1->setRange(0, 100);
     ProgressBar1->setValue(0);
+    ProgressBar1->setAccessibleName(tr("Download progress"));
 
     // The panel lies over the progress bar: the user sees the byte counter, not the bar.
     Panel1 = new QFrame(this);
@@ -55,7 +60,11 @@ TUPDftpDlg::TUPDftpDlg(QWidget *owner, const Settings::Snapshot &settings)
 
     Display = new QPlainTextEdit(Panel1);
     Display->setReadOnly(true);
-    Display->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // Long lines (a refusal's reason) wrap at the log's width: read without scrolling.
+    Display->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    Display->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    Display->setAccessibleName(tr("Session log"));
+    Display->setAccessibleDescription(tr("The FTP session's messages, the latest last"));
     Display->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     panelLayout->addWidget(Display);
     keepShowingLastLine(Display);
@@ -105,6 +114,7 @@ TUPDftpDlg::~TUPDftpDlg() {
 void TUPDftpDlg::startRequest(const QString &siteEntry, const QString &firstLine) {
     const SiteEntryParts parts = splitSiteEntry(siteEntry);
     Display->clear();
+    rateLine_ = -1;
     if (!firstLine.isEmpty())
         Display->appendPlainText(firstLine);
     Display->appendPlainText(QStringLiteral("Connecting..."));
@@ -147,6 +157,7 @@ int TUPDftpDlg::RunDownload(const QString &siteEntry, const QString &hostFileNam
     ExpectedSize = expectedSize;
     LastCount = 0;
     throttle_.restart();
+    meter_.restart();
     try {
         road_->start(hostFileName, expectedSize, settings_.trustedKeys);
     } catch (const MwError &problem) {
@@ -171,8 +182,12 @@ void TUPDftpDlg::FTPDisplay(QString &msg) {
 void TUPDftpDlg::FTPProgress(qint64 count, bool &abort) {
     if (Cancelled)
         abort = true;
-    if (abort || !(ExpectedSize > 0))
+    if (abort)
         return;
+    if (!(ExpectedSize > 0)) {
+        meter_.record(count); // no counter, but the log tells how much arrived in how long
+        return;
+    }
     if (throttle_.offer(count))
         showCount(count);
 }
@@ -181,6 +196,46 @@ void TUPDftpDlg::showCount(qint64 count) {
     setFittingText(Label1, countOfExpectedText(count, ExpectedSize) + QStringLiteral(" bytes "));
     ProgressBar1->setValue(percentOfExpected(count, ExpectedSize));
     LastCount = static_cast<double>(count);
+    meter_.record(count);
+    if (!Cancelled)
+        showRateLine(meter_.rateText(ExpectedSize));
+}
+
+// The counter beside Cancel has no room for more: the rate and the time left are the log's
+// last line, kept last while the download runs.
+void TUPDftpDlg::showRateLine(const QString &text) {
+    if (text.isEmpty())
+        return;
+    QTextDocument *log = Display->document();
+    if (rateLine_ < 0 || rateLine_ != log->blockCount() - 1) {
+        endRateLine();
+        Display->appendPlainText(text);
+        rateLine_ = log->blockCount() - 1;
+        return;
+    }
+    const QTextBlock line = log->findBlockByNumber(rateLine_);
+    if (line.text() == text)
+        return;
+    QTextCursor cursor(line);
+    cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    cursor.insertText(text);
+}
+
+// Takes the rate line out of the log, with the line break that set it apart.
+void TUPDftpDlg::endRateLine() {
+    if (rateLine_ < 0)
+        return;
+    const QTextBlock line = Display->document()->findBlockByNumber(rateLine_);
+    rateLine_ = -1;
+    if (!line.isValid())
+        return;
+    QTextCursor cursor(line);
+    const int end = line.position() + line.length() - 1; // before the block's separator
+    if (line.blockNumber() > 0)
+        cursor.setPosition(line.position() - 1);
+    cursor.setPosition(line.next().isValid() && line.blockNumber() == 0 ? end + 1 : end,
+                       QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
 }
 
 // The last count the throttle held back, once the transfer has ended.
@@ -212,6 +267,7 @@ void TUPDftpDlg::FTPRequestDone(TFtpRequest rqType, quint16 error) {
 // (even once cancelled, for the lines about deleted files) and the user leaves.
 void TUPDftpDlg::roadEnded(const UpdateRoad::Result &result) {
     showFinalCount();
+    endRateLine();
     if (result.kind == UpdateRoad::Result::Kind::Verified) {
         Verified = result.verified;
         done(kSucceeded);
@@ -233,6 +289,11 @@ void TUPDftpDlg::roadStageEntered(UpdateRoad::Stage stage) {
         return;
     showFinalCount();
     ExpectedSize = 0; // the counter keeps showing the update's transfer
+    // The update's bytes have all arrived: how many in how long replaces the rate.
+    endRateLine();
+    QString summary = meter_.summaryText();
+    FTPDisplay(summary);
+    meter_.restart(); // the signature's bytes are not the update's
 }
 
 void TUPDftpDlg::CancelBtnClick() {
@@ -240,6 +301,7 @@ void TUPDftpDlg::CancelBtnClick() {
     // below, deletes what the download wrote.
     Cancelled = true;
     FTP->Abort();
+    endRateLine();
     Display->appendPlainText(QString());
     Display->appendPlainText(QStringLiteral("User cancelled operation..."));
     road_->cancel(); // tells of the files it deletes

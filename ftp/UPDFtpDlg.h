@@ -7,6 +7,7 @@
 #include "ftp/ListingParser.h"
 #include "ftp/ProgressThrottle.h"
 #include "ftp/TFtpClient.h"
+#include "ftp/TransferProgress.h"
 #include "ftp/UpdateRoad.h"
 
 #include "common/FormKit.h"
@@ -73,6 +74,8 @@ private:
     void startRequest(const QString &siteEntry, const QString &firstLine = QString());
     void showCount(qint64 count);
     void showFinalCount();
+    void showRateLine(const QString &text);
+    void endRateLine();
     void roadStageEntered(UpdateRoad::Stage stage);
     void roadEnded(const UpdateRoad::Result &result);
     void roadLogged(const QString &line);
@@ -80,6 +83,9 @@ private:
     UpdateRoad *road_;
     ProgressThrottle throttle_;
     Settings::Snapshot settings_;
+    TransferMeter meter_;
+    // The log's line with the rate and the time left (its block), while a download shows one.
+    int rateLine_ = -1;
 };
 
 // Fills target with the listing rows of the site's directory (emptied first). True when the

@@ -4,6 +4,7 @@
 // needed; --show-library loads the library, prints the file it came from and ends.
 
 #include "common/CommandLine.h"
+#include "common/DesktopIdentity.h"
 #include "common/Translations.h"
 #include "host/HostWindow.h"
 #include "host/UpdateLibrary.h"
@@ -70,6 +71,8 @@ int main(int argc, char **argv) {
     QApplication::setApplicationVersion(programVersion());
     const InstalledTranslations translations(
         textLocale(), translationDirs(QCoreApplication::applicationDirPath(), toTranslations));
+    // The wizard's windows carry the updater's icon; the host has no menu entry of its own.
+    setDesktopIdentity();
     const UpdateLibrary library(options.value(kLibraryOption));
     if (!library.isLoaded())
         return cannotLoad(library);

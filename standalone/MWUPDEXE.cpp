@@ -3,6 +3,7 @@
 // command line is read first, so that --help and --version work without a display.
 
 #include "common/CommandLine.h"
+#include "common/DesktopIdentity.h"
 #include "common/ErrorBox.h"
 #include "common/Translations.h"
 #include "standalone/TerminationSignals.h"
@@ -45,6 +46,7 @@ int main(int argc, char **argv) {
     // The texts in the system's language where there is a translation for it, else English.
     const InstalledTranslations translations(
         textLocale(), translationDirs(QCoreApplication::applicationDirPath(), toTranslations));
+    setDesktopIdentity();
     // No display name: the xcb platform would append it to every window title.
     // The main form is never shown, so no window closing may end the program: it ends when
     // the main form's timer handler closes the form after the dialog.

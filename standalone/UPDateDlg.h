@@ -8,6 +8,7 @@
 #include "ftp/ListingParser.h"
 #include "ftp/ProgressThrottle.h"
 #include "ftp/TFtpClient.h"
+#include "ftp/TransferProgress.h"
 #include "ftp/UpdateRoad.h"
 
 #include "common/FormKit.h"
@@ -87,6 +88,7 @@ private:
     int logLines_ = 0;
     UpdateRoad *road_; // the chosen update's download, signature and check
     ProgressThrottle throttle_;
+    TransferMeter meter_;
     // Where the listing run saves the listing file: a new private file
     // (createListingFile); empty before the first listing.
     QString listingPath_;
