@@ -44,10 +44,11 @@ bool mayResume(const ResumeLimits &limits, int attempt, qint64 elapsedMs) {
 }
 
 QString resumeLine(qint64 received, qint64 expected, int attempt, int tries) {
-    return lostAfter(received, expected) +
-           QStringLiteral("; resuming (try %1 of %2)...").arg(attempt).arg(tries);
+    return QCoreApplication::translate("TransferResume", "%1; resuming (try %2 of %3)...")
+        .arg(lostAfter(received, expected), QString::number(attempt), QString::number(tries));
 }
 
 QString giveUpLine(qint64 received, qint64 expected) {
-    return lostAfter(received, expected) + QStringLiteral("; no more tries.");
+    return QCoreApplication::translate("TransferResume", "%1; no more tries.")
+        .arg(lostAfter(received, expected));
 }

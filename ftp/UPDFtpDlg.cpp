@@ -41,7 +41,7 @@ TUPDftpDlg::TUPDftpDlg(QWidget *owner, const Settings::Snapshot &settings)
     Label1->setFont(sansFont(13));
     Label1->setAccessibleName(tr("Bytes received"));
 
-    CancelBtn = makeButton(this, QStringLiteral("Cancel"), QRect(257, 131, 75, 25));
+    CancelBtn = makeButton(this, tr("Cancel"), QRect(257, 131, 75, 25));
     setCancelButton(CancelBtn); // Esc runs the cancel steps; the close box does not
     connect(CancelBtn, &QPushButton::clicked, this, guarded(this, &TUPDftpDlg::CancelBtnClick));
 
@@ -117,7 +117,7 @@ void TUPDftpDlg::startRequest(const QString &siteEntry, const QString &firstLine
     rateLine_ = -1;
     if (!firstLine.isEmpty())
         Display->appendPlainText(firstLine);
-    Display->appendPlainText(QStringLiteral("Connecting..."));
+    Display->appendPlainText(tr("Connecting..."));
     FTP->HostName = parts.host;
     FTP->HostDirName = parts.directory;
 }
@@ -148,8 +148,8 @@ int TUPDftpDlg::RunDownload(const QString &siteEntry, const QString &hostFileNam
         }
     } else if (!LocalFiles::directoryExists(directory)) {
         if (const SysResult made = LocalFiles::createDirectory(directory); !made) {
-            DirectoryProblem = QStringLiteral("Cannot create the directory \"%1\": %2")
-                                   .arg(directory, made.reason());
+            DirectoryProblem =
+                tr("Cannot create the directory \"%1\": %2").arg(directory, made.reason());
             return kNoDirectory;
         }
     }
@@ -193,7 +193,7 @@ void TUPDftpDlg::FTPProgress(qint64 count, bool &abort) {
 }
 
 void TUPDftpDlg::showCount(qint64 count) {
-    setFittingText(Label1, countOfExpectedText(count, ExpectedSize) + QStringLiteral(" bytes "));
+    setFittingText(Label1, tr("%1 bytes ").arg(countOfExpectedText(count, ExpectedSize)));
     ProgressBar1->setValue(percentOfExpected(count, ExpectedSize));
     LastCount = static_cast<double>(count);
     meter_.record(count);
@@ -246,7 +246,7 @@ void TUPDftpDlg::showFinalCount() {
 
 void TUPDftpDlg::FTPRequestDone(TFtpRequest rqType, quint16 error) {
     if (error != 0) {
-        QString line = QStringLiteral("Error = %1 (%2)").arg(error).arg(FTP->ErrorMessage());
+        QString line = tr("Error = %1 (%2)").arg(QString::number(error), FTP->ErrorMessage());
         FTPDisplay(line);
         return;
     }
@@ -303,7 +303,7 @@ void TUPDftpDlg::CancelBtnClick() {
     FTP->Abort();
     endRateLine();
     Display->appendPlainText(QString());
-    Display->appendPlainText(QStringLiteral("User cancelled operation..."));
+    Display->appendPlainText(tr("User cancelled operation..."));
     road_->cancel(); // tells of the files it deletes
     PlayBeep(MB_ICONHAND);
     blockingPause(1000);

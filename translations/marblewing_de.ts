@@ -442,6 +442,121 @@
     </message>
 </context>
 <context>
+    <name>TUPDateMwDlg</name>
+    <message>
+        <source>This wizard will download and start the install process for 
+Marblewing updates. Downloaded files will be placed in &apos;updates&apos;, 
+a subdirectory of the MW home dir.
+
+Select an FTP site from the drop-down list below. Then click the 
+&apos;Next&apos; button and I&apos;ll go online to get a list of updates available 
+there. </source>
+        <translation>Dieser Assistent lädt Marblewing-Updates herunter und startet ihre 
+Installation. Heruntergeladene Dateien werden in &apos;updates&apos; abgelegt, 
+einem Unterverzeichnis des MW-Basisverzeichnisses.
+
+Wählen Sie unten in der Liste eine FTP-Site. Klicken Sie dann auf 
+„Weiter“, und ich hole online eine Liste der dort verfügbaren 
+Updates. </translation>
+    </message>
+    <message>
+        <source> Update Wizard</source>
+        <translation> Update-Assistent</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Next</source>
+        <translation>Weiter</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>Zurück</translation>
+    </message>
+    <message>
+        <source>The update settings cannot be used:
+
+%1
+
+Nothing is fetched until they are mended.</source>
+        <translation>Die Update-Einstellungen können nicht verwendet werden:
+
+%1
+
+Es wird nichts abgerufen, bis sie berichtigt sind.</translation>
+    </message>
+    <message>
+        <source>Introduction</source>
+        <translation>Einführung</translation>
+    </message>
+    <message>
+        <source>Get the Marblewing update from this site</source>
+        <translation>Das Marblewing-Update von dieser Site holen</translation>
+    </message>
+    <message>
+        <source>Update site</source>
+        <translation>Update-Site</translation>
+    </message>
+    <message>
+        <source>Edit the list of MW download sites</source>
+        <translation>Die Liste der MW-Download-Sites bearbeiten</translation>
+    </message>
+    <message>
+        <source>Edit sites</source>
+        <translation>Sites bearbeiten</translation>
+    </message>
+    <message>
+        <source>With your mouse, select the update you wish to download and install. Then click &apos;Next&apos; and I&apos;ll retrieve the file.</source>
+        <translation>Wählen Sie mit der Maus das Update, das Sie herunterladen und installieren möchten. Klicken Sie dann auf „Weiter“, und ich hole die Datei.</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>Größe</translation>
+    </message>
+    <message>
+        <source>Columns</source>
+        <translation>Spalten</translation>
+    </message>
+    <message>
+        <source>Name, Size</source>
+        <translation>Name, Größe</translation>
+    </message>
+    <message>
+        <source>Updates</source>
+        <translation>Updates</translation>
+    </message>
+    <message>
+        <source>Columns: Name, Size (bytes)</source>
+        <translation>Spalten: Name, Größe (Bytes)</translation>
+    </message>
+    <message>
+        <source>That&apos;s it!  We got the file!</source>
+        <translation>Geschafft!  Die Datei ist da!</translation>
+    </message>
+    <message>
+        <source>Run the Marblewing Setup program, and you&apos;re finished.</source>
+        <translation>Starten Sie das Marblewing-Setup, dann sind Sie fertig.</translation>
+    </message>
+    <message>
+        <source>Run Setup</source>
+        <translation>Setup starten</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <translation>Bestätigen</translation>
+    </message>
+    <message>
+        <source>Cancel Marblewing update?</source>
+        <translation>Marblewing-Update abbrechen?</translation>
+    </message>
+</context>
+<context>
     <name>TUPDeditDlg</name>
     <message>
         <source>Update Sites</source>
@@ -455,6 +570,96 @@
         <source>Cancel</source>
         <translation>Abbrechen</translation>
     </message>
+    <message>
+        <source>Update sites</source>
+        <translation>Update-Sites</translation>
+    </message>
+    <message>
+        <source>One site a line: the host name, then its directory</source>
+        <translation>Eine Site pro Zeile: der Hostname, dann sein Verzeichnis</translation>
+    </message>
+</context>
+<context>
+    <name>TUPDftpDlg</name>
+    <message>
+        <source>Bytes received</source>
+        <translation>Empfangene Bytes</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Download progress</source>
+        <translation>Download-Fortschritt</translation>
+    </message>
+    <message>
+        <source>Session log</source>
+        <translation>Sitzungsprotokoll</translation>
+    </message>
+    <message>
+        <source>The FTP session&apos;s messages, the latest last</source>
+        <translation>Die Meldungen der FTP-Sitzung, die neueste zuletzt</translation>
+    </message>
+    <message>
+        <source>Connecting...</source>
+        <translation>Verbindung wird aufgebaut...</translation>
+    </message>
+    <message>
+        <source>Cannot create the directory &quot;%1&quot;: %2</source>
+        <translation>Das Verzeichnis „%1“ kann nicht angelegt werden: %2</translation>
+    </message>
+    <message>
+        <source>%1 bytes </source>
+        <translation>%1 Bytes </translation>
+    </message>
+    <message>
+        <source>Error = %1 (%2)</source>
+        <translation>Fehler = %1 (%2)</translation>
+    </message>
+    <message>
+        <source>User cancelled operation...</source>
+        <translation>Vorgang vom Benutzer abgebrochen...</translation>
+    </message>
+</context>
+<context>
+    <name>TransferProgress</name>
+    <message>
+        <source>%1 of %2</source>
+        <translation>%1 von %2</translation>
+    </message>
+    <message>
+        <source>%1 bytes</source>
+        <translation>%1 Bytes</translation>
+    </message>
+    <message>
+        <source>%1 s</source>
+        <translation>%1 s</translation>
+    </message>
+    <message>
+        <source>%1 min %2 s</source>
+        <translation>%1 min %2 s</translation>
+    </message>
+    <message>
+        <source>%1 h %2 min</source>
+        <translation>%1 h %2 min</translation>
+    </message>
+    <message>
+        <source>%1/s</source>
+        <translation>%1/s</translation>
+    </message>
+    <message>
+        <source>%1, %2 left</source>
+        <translation>%1, noch %2</translation>
+    </message>
+    <message>
+        <source>Received %1 in %2</source>
+        <translation>%1 in %2 empfangen</translation>
+    </message>
+    <message>
+        <source>Received %1 in %2 (%3/s)</source>
+        <translation>%1 in %2 empfangen (%3/s)</translation>
+    </message>
 </context>
 <context>
     <name>TransferResume</name>
@@ -465,6 +670,14 @@
     <message>
         <source>Connection lost after %1 bytes</source>
         <translation>Verbindung nach %1 Bytes verloren</translation>
+    </message>
+    <message>
+        <source>%1; resuming (try %2 of %3)...</source>
+        <translation>%1; wird fortgesetzt (Versuch %2 von %3)...</translation>
+    </message>
+    <message>
+        <source>%1; no more tries.</source>
+        <translation>%1; keine weiteren Versuche.</translation>
     </message>
 </context>
 <context>
@@ -480,6 +693,45 @@
     <message>
         <source>Cannot save the listing: %1</source>
         <translation>Die Liste kann nicht gespeichert werden: %1</translation>
+    </message>
+</context>
+<context>
+    <name>UpdateRoad</name>
+    <message>
+        <source>An update download is already running.</source>
+        <translation>Ein Update-Download läuft bereits.</translation>
+    </message>
+    <message>
+        <source>Error = %1 (%2)</source>
+        <translation>Fehler = %1 (%2)</translation>
+    </message>
+    <message>
+        <source>The server sent more than the listed %1 bytes.</source>
+        <translation>Der Server hat mehr als die angegebenen %1 Bytes gesendet.</translation>
+    </message>
+    <message>
+        <source>The download cannot be resumed.</source>
+        <translation>Der Download kann nicht fortgesetzt werden.</translation>
+    </message>
+    <message>
+        <source>Incomplete download: %1 of %2 bytes.</source>
+        <translation>Unvollständiger Download: %1 von %2 Bytes.</translation>
+    </message>
+    <message>
+        <source>%1 does not hold the bytes received.</source>
+        <translation>%1 enthält nicht die empfangenen Bytes.</translation>
+    </message>
+    <message>
+        <source>The signature %1 is larger than %2 bytes: it is not a signature file. The update was deleted and is not started.</source>
+        <translation>Die Signatur %1 ist größer als %2 Bytes: Sie ist keine Signaturdatei. Das Update wurde gelöscht und wird nicht gestartet.</translation>
+    </message>
+    <message>
+        <source> The update was deleted and is not started.</source>
+        <translation> Das Update wurde gelöscht und wird nicht gestartet.</translation>
+    </message>
+    <message>
+        <source>The verified update cannot be made executable. The update was deleted and is not started.</source>
+        <translation>Das geprüfte Update kann nicht ausführbar gemacht werden. Das Update wurde gelöscht und wird nicht gestartet.</translation>
     </message>
 </context>
 <context>
@@ -603,6 +855,81 @@
     </message>
 </context>
 <context>
+    <name>standalone::TUPDateMwDlg</name>
+    <message>
+        <source>Close</source>
+        <translation>Schließen</translation>
+    </message>
+    <message>
+        <source>&amp;Get update from:</source>
+        <translation>&amp;Update holen von:</translation>
+    </message>
+    <message>
+        <source>Download progress</source>
+        <translation>Download-Fortschritt</translation>
+    </message>
+    <message>
+        <source>Get the Marblewing update from this site</source>
+        <translation>Das Marblewing-Update von dieser Site holen</translation>
+    </message>
+    <message>
+        <source>Update site</source>
+        <translation>Update-Site</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Bytes received</source>
+        <translation>Empfangene Bytes</translation>
+    </message>
+    <message>
+        <source>Session log</source>
+        <translation>Sitzungsprotokoll</translation>
+    </message>
+    <message>
+        <source>The FTP session&apos;s messages, the latest last</source>
+        <translation>Die Meldungen der FTP-Sitzung, die neueste zuletzt</translation>
+    </message>
+    <message>
+        <source>This utility will download and start the install process for Marblewing updates. Downloaded files will be placed in &apos;updates&apos;--a subdirectory of the MW home dir. If this directory doesn&apos;t exist it will be created. Click the Ok button to retrieve a list of distribution files that are available.</source>
+        <translation>Dieses Programm lädt Marblewing-Updates herunter und startet ihre Installation. Heruntergeladene Dateien werden in &apos;updates&apos; abgelegt, einem Unterverzeichnis des MW-Basisverzeichnisses. Gibt es das Verzeichnis nicht, wird es angelegt. Klicken Sie auf OK, um eine Liste der verfügbaren Dateien abzurufen.</translation>
+    </message>
+    <message>
+        <source>Edit the list of MW download sites</source>
+        <translation>Die Liste der MW-Download-Sites bearbeiten</translation>
+    </message>
+    <message>
+        <source>Edit sites</source>
+        <translation>Sites bearbeiten</translation>
+    </message>
+    <message>
+        <source>%1 bytes</source>
+        <translation>%1 Bytes</translation>
+    </message>
+    <message>
+        <source>Error = %1 (%2)</source>
+        <translation>Fehler = %1 (%2)</translation>
+    </message>
+    <message>
+        <source>OK...</source>
+        <translation>OK...</translation>
+    </message>
+    <message>
+        <source>Connecting...</source>
+        <translation>Verbindung wird aufgebaut...</translation>
+    </message>
+    <message>
+        <source>User cancelled session!</source>
+        <translation>Sitzung vom Benutzer abgebrochen!</translation>
+    </message>
+</context>
+<context>
     <name>standalone::TUPDdirectoryDlg</name>
     <message>
         <source>Marblewing Updates</source>
@@ -627,6 +954,22 @@
     <message>
         <source>Cancel</source>
         <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Updates</source>
+        <translation>Updates</translation>
+    </message>
+    <message>
+        <source>Columns</source>
+        <translation>Spalten</translation>
+    </message>
+    <message>
+        <source>Name, Size</source>
+        <translation>Name, Größe</translation>
+    </message>
+    <message>
+        <source>Columns: Name, Size (bytes)</source>
+        <translation>Spalten: Name, Größe (Bytes)</translation>
     </message>
 </context>
 </TS>

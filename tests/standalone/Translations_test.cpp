@@ -1,13 +1,18 @@
 // The program's forms in the language of the locale the translations are installed for:
-// German captions, Qt's own texts in German too, English for a language without a
-// translation, and English again once the translations are removed.
+// German captions, the core's messages and Qt's own texts in German too, English for a
+// language without a translation, and English again once the translations are removed.
 
 #include "common/Translations.h"
+#include "standalone/UPDateDlg.h"
 #include "standalone/UPDdirDlg.h"
+#include "tests/standalone/ProgramTestSupport.h"
+#include "tests/support/QtPrinters.h"
+#include "tests/support/ScopedEnv.h"
 #include "wizard/UPDedDlg.h"
 
 #include <QAbstractItemModel>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -19,37 +24,34 @@ namespace {
 
 const QStringList kBuildTranslations = {QStringLiteral(MW_BINARY_DIR "/translations")};
 
-struct Captions {
-    QString selectionTitle;
-    QString sizeColumn;
-    QString editorTitle;
-    QString cancel;
-    QString undo; // the first entry of a text box's context menu: Qt's own text
-};
-
-Captions captionsNow() {
+// What the user reads in the program's dialog (opened without a trusted key, so that it
+// tells of the missing key and offers only Close), the selection dialog and the site editor,
+// and the first entry of a text box's menu, which is Qt's own text.
+QStringList captionsNow() {
+    standalone::TUPDateMwDlg dialog(nullptr);
     standalone::TUPDdirectoryDlg selection(nullptr);
     TUPDeditDlg editor(nullptr);
     const std::unique_ptr<QMenu> menu(editor.Memo1->createStandardContextMenu());
-    return {selection.windowTitle(),
+    return {dialog.Label1->text(),
+            dialog.OkBtn->text(),
+            dialog.CancelBtn->text(),
+            dialog.MsgTxt->text().section(u' ', 0, 1),
+            logLines(dialog).value(0).section(u':', 1, 1).section(u' ', 0, 3),
+            selection.windowTitle(),
             selection.HeaderControl1->model()->headerData(1, Qt::Horizontal).toString(),
-            editor.windowTitle(), editor.Button2->text(), menu->actions().value(0)->text()};
+            editor.windowTitle(),
+            editor.Button2->text(),
+            menu->actions().value(0)->text().section(u'\t', 0, 0)};
 }
 
-const Captions kEnglish = {QStringLiteral("Marblewing Updates"), QStringLiteral("Size"),
-                           QStringLiteral("Update Sites"), QStringLiteral("Cancel"),
-                           QStringLiteral("&Undo")};
-const Captions kGerman = {QStringLiteral("Marblewing-Updates"), QStringLiteral("Größe"),
-                          QStringLiteral("Update-Sites"), QStringLiteral("Abbrechen"),
-                          QStringLiteral("&Rückgängig")};
-
-void expectCaptions(const Captions &shown, const Captions &expected) {
-    EXPECT_EQ(shown.selectionTitle, expected.selectionTitle);
-    EXPECT_EQ(shown.sizeColumn, expected.sizeColumn);
-    EXPECT_EQ(shown.editorTitle, expected.editorTitle);
-    EXPECT_EQ(shown.cancel, expected.cancel);
-    EXPECT_TRUE(shown.undo.startsWith(expected.undo)) << shown.undo.toStdString();
-}
+const QStringList kEnglish = {
+    "&Get update from:",  "Ok",   "Close",        "This utility", " no trusted key",
+    "Marblewing Updates", "Size", "Update Sites", "Cancel",       "&Undo",
+};
+const QStringList kGerman = {
+    "&Update holen von:", "OK",    "Schließen",    "Dieses Programm", " Es ist kein",
+    "Marblewing-Updates", "Größe", "Update-Sites", "Abbrechen",       "&Rückgängig",
+};
 
 struct LocaleCase {
     const char *name;
@@ -60,14 +62,15 @@ struct LocaleCase {
 class ProgramTranslationTest : public ::testing::TestWithParam<LocaleCase> {};
 
 TEST_P(ProgramTranslationTest, FormsFollowTheLocaleUntilTheTranslationsAreRemoved) {
-    expectCaptions(captionsNow(), kEnglish);
+    const ScopedEnv noKey("MWUPD_TRUSTED_KEY", nullptr);
+    EXPECT_EQ(captionsNow(), kEnglish);
     {
         const InstalledTranslations translations(QLocale(QLatin1String(GetParam().locale)),
                                                  kBuildTranslations);
         EXPECT_EQ(translations.file().isEmpty(), !GetParam().german);
-        expectCaptions(captionsNow(), GetParam().german ? kGerman : kEnglish);
+        EXPECT_EQ(captionsNow(), GetParam().german ? kGerman : kEnglish);
     }
-    expectCaptions(captionsNow(), kEnglish);
+    EXPECT_EQ(captionsNow(), kEnglish);
 }
 
 // French: Qt has its own French texts, but the forms stay in one language.

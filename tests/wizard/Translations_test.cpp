@@ -4,30 +4,50 @@
 
 #include "host/UpdateLibrary.h"
 #include "tests/support/ModalDriver.h"
+#include "tests/support/QtPrinters.h"
+#include "tests/support/ScopedEnv.h"
+#include "tests/support/UnusedTrustedKey.h"
 
 #include <QCoreApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTextEdit>
 #include <gtest/gtest.h>
 
 namespace {
 
-struct Captions {
-    QString editorTitle;
-    QStringList editorButtons;
-    QString yes; // Qt's own text: the Confirm box's button
-};
-
 struct LocaleCase {
     const char *name;
     QLocale locale;
-    Captions expected;
+    bool german;
 };
 
-const Captions kEnglish = {
-    QStringLiteral("Update Sites"), {"Ok", "Cancel"}, QStringLiteral("&Yes")};
-const Captions kGerman = {
-    QStringLiteral("Update-Sites"), {"OK", "Abbrechen"}, QStringLiteral("&Ja")};
+// What the user reads on the way: the wizard's first page, the site editor, the Confirm box
+// with Qt's own Yes.
+const QStringList kEnglish = {
+    " Update Wizard",
+    "Next",
+    "Back",
+    "This wizard will download and start the install process for ",
+    "Update Sites",
+    "Ok",
+    "Cancel",
+    "Confirm",
+    "Cancel Marblewing update?",
+    "&Yes",
+};
+const QStringList kGerman = {
+    " Update-Assistent",
+    "Weiter",
+    "Zurück",
+    "Dieser Assistent lädt Marblewing-Updates herunter und startet ihre ",
+    "Update-Sites",
+    "OK",
+    "Abbrechen",
+    "Bestätigen",
+    "Marblewing-Update abbrechen?",
+    "&Ja",
+};
 
 // The host's default locale, put back after the test.
 class HostLocale {
@@ -39,49 +59,54 @@ public:
 class LibraryTranslationTest : public ::testing::TestWithParam<LocaleCase> {};
 
 TEST_P(LibraryTranslationTest, WizardFollowsTheHostsLocaleForTheCall) {
-    const Captions &expected = GetParam().expected;
     const HostLocale hostLocale(GetParam().locale);
+    const ScopedEnv trustedKey("MWUPD_TRUSTED_KEY", unusedTrustedKey());
     const UpdateLibrary library(QStringLiteral(MWUPD_LIBRARY_FILE));
     ASSERT_TRUE(library.isLoaded()) << library.errorText().toStdString();
     QWidget host;
     host.setGeometry(100, 100, 800, 600);
     host.show();
 
-    Captions shown;
+    QStringList shown;
     ModalDriver driver({
-        onDo("TUPDateMwDlg", [](QWidget *w) { clickOn(part<QPushButton>(w, "EditBtn")); }),
+        onDo("TUPDateMwDlg",
+             [&](QWidget *w) {
+                 shown << w->windowTitle() << part<QPushButton>(w, "NextBtn")->text()
+                       << part<QPushButton>(w, "BackBtn")->text()
+                       << part<QTextEdit>(w, "RichEdit1")->toPlainText().section(u'\n', 0, 0);
+                 clickOn(part<QPushButton>(w, "EditBtn"));
+             }),
         onDo("TUPDeditDlg",
              [&](QWidget *w) {
-                 shown.editorTitle = w->windowTitle();
+                 shown << w->windowTitle();
                  for (const QPushButton *button : w->findChildren<QPushButton *>())
-                     shown.editorButtons << button->text();
+                     shown << button->text();
                  pressKey(w, Qt::Key_Escape);
              }),
         onDo("TUPDateMwDlg", [](QWidget *w) { clickOn(part<QPushButton>(w, "CancelBtn")); }),
         onDo("QMessageBox",
              [&](QWidget *w) {
-                 QAbstractButton *yes = static_cast<QMessageBox *>(w)->button(QMessageBox::Yes);
-                 shown.yes = yes->text();
+                 auto *box = static_cast<QMessageBox *>(w);
+                 QAbstractButton *yes = box->button(QMessageBox::Yes);
+                 shown << box->windowTitle() << box->text() << yes->text();
                  clickOn(yes);
              }),
     });
     library.update(&host);
     EXPECT_TRUE(driver.finished());
-    EXPECT_EQ(shown.editorTitle, expected.editorTitle);
-    EXPECT_EQ(shown.editorButtons, expected.editorButtons);
-    EXPECT_EQ(shown.yes, expected.yes);
+    EXPECT_EQ(shown, GetParam().german ? kGerman : kEnglish);
     // Nothing of the library's is left in the host's application.
-    EXPECT_EQ(QCoreApplication::translate("TUPDeditDlg", "Update Sites"), kEnglish.editorTitle);
-    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes"), kEnglish.yes);
+    EXPECT_EQ(QCoreApplication::translate("TUPDeditDlg", "Update Sites"), u"Update Sites");
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes"), u"&Yes");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Locales, LibraryTranslationTest,
-    ::testing::Values(LocaleCase{"German", QLocale(QLocale::German, QLocale::Germany), kGerman},
+    ::testing::Values(LocaleCase{"German", QLocale(QLocale::German, QLocale::Germany), true},
                       LocaleCase{"SwissGerman", QLocale(QLocale::German, QLocale::Switzerland),
-                                 kGerman},
-                      LocaleCase{"French", QLocale(QLocale::French, QLocale::France), kEnglish},
-                      LocaleCase{"C", QLocale::c(), kEnglish}),
+                                 true},
+                      LocaleCase{"French", QLocale(QLocale::French, QLocale::France), false},
+                      LocaleCase{"C", QLocale::c(), false}),
     [](const ::testing::TestParamInfo<LocaleCase> &param) { return param.param.name; });
 
 } // namespace
