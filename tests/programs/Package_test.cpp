@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -123,6 +124,21 @@ TEST_F(PackageTest, ProgramsSpeakGermanUnderAGermanLocale) {
     const ProgramRun recommends =
         run(QStringLiteral("dpkg-deb"), {"-f", packageFile, "Recommends"});
     EXPECT_EQ(recommends.out.trimmed(), QStringLiteral("qt6-translations-l10n"));
+}
+
+// The library, which shows no text without a window system, looks for its translation on the
+// path it holds relative to its own directory (as UTF-16 text; read here without its zero
+// bytes): that path leads to the packaged file.
+TEST_F(PackageTest, LibraryReachesTheTranslationFromItsDirectory) {
+    QFile library(inRoot(kLibraryFile));
+    ASSERT_TRUE(library.open(QIODevice::ReadOnly));
+    const QRegularExpressionMatch path =
+        QRegularExpression(QStringLiteral("(\\.\\./)+share/marblewing/translations"))
+            .match(QString::fromLatin1(library.readAll().replace('\0', QByteArray())));
+    ASSERT_TRUE(path.hasMatch());
+    EXPECT_TRUE(QFileInfo::exists(inRoot(kPrivateDir) + u'/' + path.captured(0) +
+                                  QStringLiteral("/marblewing_de.qm")))
+        << path.captured(0).toStdString();
 }
 
 // Only dlopen loads the library: it carries no SONAME that would ask for a public
