@@ -2,12 +2,10 @@
 
 #include "common/ErrorBox.h"
 #include "common/LocalFiles.h"
-#include "common/Settings.h"
 #include "common/SysResult.h"
 #include "common/UPDutil.h"
 #include "common/UpdatePaths.h"
 #include "common/WindowHelpers.h"
-#include "ftp/ListingParser.h"
 #include "ftp/TransferProgress.h"
 
 #include <QCloseEvent>
@@ -57,97 +55,71 @@ TUPDftpDlg::TUPDftpDlg(QWidget *owner)
     panelLayout->addWidget(Display);
     keepShowingLastLine(Display);
 
-    FTP = new TFtpClient(this);
-    FTP->Timeout = 15;
-    FTP->Binary = true;
-    FTP->Options = ftpAcceptLF;
-    FTP->OnDisplay = guarded(this, &TUPDftpDlg::FTPDisplay);
-    FTP->OnProgress = guarded(this, &TUPDftpDlg::FTPProgress);
-    FTP->OnRequestDone = guarded(this, &TUPDftpDlg::FTPRequestDone);
-    FTP->OnSessionClosed = guarded(this, &TUPDftpDlg::FTPSessionClosed);
-    // A download's road; the client's other requests still end in FTPRequestDone.
-    road_ = new UpdateRoad(FTP, this);
-    road_->onStage = guarded(this, &TUPDftpDlg::roadStageEntered);
-    road_->onFinished = guarded(this, &TUPDftpDlg::roadEnded);
+    session_ = std::make_unique<UpdateSession>(currentSessionSettings());
+    session_->onDisplay = guarded(this, &TUPDftpDlg::FTPDisplay);
+    session_->onProgress = guarded(this, &TUPDftpDlg::FTPProgress);
+    session_->onFinished = guarded(this, &TUPDftpDlg::FTPRequestDone);
+    session_->onSessionClosed = guarded(this, &TUPDftpDlg::FTPSessionClosed);
+    FTP = session_->client();
 
     // The controls carry their field names, as the form's components do.
-    const std::pair<QObject *, const char *> names[] = {
-        {Label1, "Label1"}, {CancelBtn, "CancelBtn"}, {ProgressBar1, "ProgressBar1"},
-        {Panel1, "Panel1"}, {Display, "Display"},     {FTP, "FTP"}};
+    const std::pair<QObject *, const char *> names[] = {{Label1, "Label1"},
+                                                        {CancelBtn, "CancelBtn"},
+                                                        {ProgressBar1, "ProgressBar1"},
+                                                        {Panel1, "Panel1"},
+                                                        {Display, "Display"}};
     for (const auto &[object, name] : names)
         object->setObjectName(QLatin1String(name));
 
     setTabOrder(Display, CancelBtn);
     Display->setFocus();
 
-    CenterForm(this, owner);
-    FTP->PassWord = Settings::anonymousPassword();
-    FTP->Passive = Settings::passiveFtpMode();
-    FTP->UserName = QStringLiteral("anonymous");
-    FTP->Port = QStringLiteral("ftp");
+    CenterForm(this, owner); // the session has set up the client's login
     ExpectedSize = 0;
     Cancelled = false;
     Label1->setText(QString());
 }
 
 TUPDftpDlg::~TUPDftpDlg() {
-    // The client goes first, so that no event of a request still running reaches a dialog
+    // The session goes first, so that no event of a request still running reaches a dialog
     // that is half destroyed.
-    delete FTP;
+    session_.reset();
     FTP = nullptr;
 }
 
-void TUPDftpDlg::startRequest(const QString &siteEntry, const QString &firstLine) {
-    const SiteEntryParts parts = splitSiteEntry(siteEntry);
-    Display->clear();
-    if (!firstLine.isEmpty())
-        Display->appendPlainText(firstLine);
-    Display->appendPlainText(QStringLiteral("Connecting..."));
-    FTP->HostName = parts.host;
-    FTP->HostDirName = parts.directory;
-}
-
 int TUPDftpDlg::RunListing(const QString &siteEntry) {
-    QString problem;
-    const std::optional<QString> listing = listingFileLocation(kListingFileName, problem);
-    if (!listing) {
-        // Told in the log like a failed request; the user leaves with Cancel.
-        Display->clear();
-        Display->appendPlainText(problem);
-        return exec();
-    }
-    ListingPath = *listing;
-    startRequest(siteEntry);
-    FTP->LocalFileName = ListingPath;
-    FTP->DirectoryAsync();
+    Display->clear();
+    const SysResult started = session_->list(siteEntry);
+    ListingPath = session_->listingPath();
+    if (!started) // told in the log like a failed request; the user leaves with Cancel
+        Display->appendPlainText(started.errorText());
     return exec();
 }
 
 int TUPDftpDlg::RunDownload(const QString &siteEntry, const QString &hostFileName,
                             qint32 expectedSize, const QString &localPath) {
-    const QString directory = LocalFiles::directoryPart(localPath);
-    if (directory == updatesDirectory() + u'/') {
-        if (const std::optional<QString> problem = makeUpdatesDirectory()) {
-            DirectoryProblem = *problem;
-            return kNoDirectory;
-        }
-    } else if (!LocalFiles::directoryExists(directory)) {
-        if (const SysResult made = LocalFiles::createDirectory(directory); !made) {
-            DirectoryProblem = QStringLiteral("Cannot create the directory \"%1\": %2")
-                                   .arg(directory, made.reason());
-            return kNoDirectory;
-        }
+    // The session saves an update under its name in the updates directory, and nowhere else.
+    const std::optional<QString> updatePath = UpdateSession::updatePathOf(hostFileName);
+    if (!updatePath || localPath != *updatePath) {
+        const QString directory = LocalFiles::directoryPart(localPath);
+        DirectoryProblem =
+            (LocalFiles::directoryExists(directory)
+                 ? QStringLiteral("Cannot save the update in the directory \"%1\"")
+                 : QStringLiteral("Cannot create the directory \"%1\""))
+                .arg(directory) +
+            QStringLiteral(": updates are saved in %1 only.").arg(updatesDirectory());
+        return kNoDirectory;
     }
-    startRequest(siteEntry, updatesDirectoryLine(directory.chopped(1)));
+    Display->clear();
     ExpectedSize = expectedSize;
     LastCount = 0;
-    throttle_.restart();
-    road_->start(hostFileName, expectedSize, Settings::trustedUpdateKeys());
-    const int result = exec();
-    if (road_->running()) { // closed by the close box: nothing unverified is kept
-        FTP->Abort();
-        road_->cancel();
+    if (const SysResult started = session_->download(siteEntry, hostFileName, expectedSize);
+        !started) {
+        DirectoryProblem = started.errorText();
+        return kNoDirectory;
     }
+    const int result = exec();
+    session_->cancel(); // closed by the close box while running: nothing unverified is kept
     return result;
 }
 
@@ -161,8 +133,7 @@ void TUPDftpDlg::FTPProgress(qint64 count, bool &abort) {
         abort = true;
     if (abort || !(ExpectedSize > 0))
         return;
-    if (throttle_.offer(count))
-        showCount(count);
+    showCount(count);
 }
 
 void TUPDftpDlg::showCount(qint64 count) {
@@ -171,58 +142,36 @@ void TUPDftpDlg::showCount(qint64 count) {
     LastCount = static_cast<double>(count);
 }
 
-// The last count the throttle held back, once the transfer has ended.
-void TUPDftpDlg::showFinalCount() {
-    if (const std::optional<qint64> count = throttle_.takePending(); count && ExpectedSize > 0)
-        showCount(*count);
-}
-
-void TUPDftpDlg::FTPRequestDone(TFtpRequest rqType, quint16 error) {
-    if (error != 0) {
-        QString line = QStringLiteral("Error = %1 (%2)").arg(error).arg(FTP->ErrorMessage());
-        FTPDisplay(line);
-        return;
-    }
-    if (rqType != ftpDirectoryAsync)
-        return; // a download ends through its road
-    if (Cancelled) {
-        if (LocalFiles::fileExists(ListingPath))
-            LocalFiles::deleteFile(ListingPath);
-        PlayBeep(MB_ICONHAND);
-    } else {
-        done(kSucceeded);
-    }
-}
-
-// The download's end: a verified update ends the run; anything else is told in the log
-// (even once cancelled, for the lines about deleted files) and the user leaves.
-void TUPDftpDlg::roadEnded(const UpdateRoad::Result &result) {
-    showFinalCount();
-    if (result.kind == UpdateRoad::Result::Kind::Verified) {
+// The end of the listing or of the download. A failed request's lines go through the trace
+// like any of its lines; what a refused or cancelled download deleted shows even once
+// cancelled.
+void TUPDftpDlg::FTPRequestDone(const UpdateSession::Result &result) {
+    using Kind = UpdateSession::Result::Kind;
+    switch (result.kind) {
+    case Kind::Listed:
+    case Kind::Verified:
         done(kSucceeded);
         return;
+    case Kind::Failed:
+        for (QString line : result.lines)
+            FTPDisplay(line);
+        return;
+    case Kind::Refused:
+    case Kind::Cancelled:
+        for (const QString &line : result.lines)
+            Display->appendPlainText(line);
+        return;
     }
-    for (const QString &line : result.lines)
-        Display->appendPlainText(line);
 }
 
 void TUPDftpDlg::FTPSessionClosed(quint16) {}
 
-void TUPDftpDlg::roadStageEntered(UpdateRoad::Stage stage) {
-    if (stage != UpdateRoad::Stage::Signature)
-        return;
-    showFinalCount();
-    ExpectedSize = 0; // the counter keeps showing the update's transfer
-}
-
 void TUPDftpDlg::CancelBtnClick() {
-    // Abort runs no event and the aborted request never reports its end; the road, told
-    // below, deletes what the download wrote.
     Cancelled = true;
-    FTP->Abort();
     Display->appendPlainText(QString());
     Display->appendPlainText(QStringLiteral("User cancelled operation..."));
-    road_->cancel(); // tells of the files it deletes
+    // Ends the request at once; its end tells of the files it deleted.
+    session_->cancel();
     PlayBeep(MB_ICONHAND);
     blockingPause(1000);
     done(kCancelled);
@@ -230,18 +179,14 @@ void TUPDftpDlg::CancelBtnClick() {
 
 bool FetchListing(QWidget *owner, const QString &siteEntry, QStringList &target) {
     target.clear();
-    bool result = false;
     TUPDftpDlg dialog(owner);
-    if (dialog.RunListing(siteEntry) == TUPDftpDlg::kSucceeded &&
-        LocalFiles::fileExists(dialog.ListingPath)) {
-        QStringList rows;
-        ParseListing(rows, dialog.ListingPath);
-        target = rows;
-        result = true;
-    }
-    if (LocalFiles::fileExists(dialog.ListingPath))
-        LocalFiles::deleteFile(dialog.ListingPath);
-    return result;
+    if (dialog.RunListing(siteEntry) != TUPDftpDlg::kSucceeded)
+        return false; // the session has deleted what the listing left
+    const std::optional<QStringList> rows = dialog.session().takeListing();
+    if (!rows)
+        return false;
+    target = *rows;
+    return true;
 }
 
 bool FetchFile(QWidget *owner, const QString &siteEntry, const QString &hostFileName,

@@ -1,14 +1,15 @@
 #pragma once
 
 // The FTP session dialog of the library: runs one listing or one signed download inside a
-// small modal dialog with the session log, a byte counter and a Cancel button.
+// small modal dialog with the session log, a byte counter and a Cancel button. The run is an
+// UpdateSession's; the dialog shows what it reports and calls it.
 
-#include "ftp/ProgressThrottle.h"
 #include "ftp/TFtpClient.h"
-#include "ftp/UpdateRoad.h"
+#include "ftp/UpdateSession.h"
 
 #include "common/FormKit.h"
 #include <QStringList>
+#include <memory>
 
 class QFrame;
 class QLabel;
@@ -27,21 +28,26 @@ public:
     explicit TUPDftpDlg(QWidget *owner);
     ~TUPDftpDlg() override;
 
+    // The run's session, which owns the client (FTP).
+    UpdateSession &session() { return *session_; }
+
     // Lists the site's directory into the listing file (ListingPath); returns the modal
     // result. A listing file that has no place is told in the log, and nothing is fetched.
     int RunListing(const QString &siteEntry);
-    // Downloads hostFileName and then its signature in one modal run (an UpdateRoad, into
-    // the updates directory) and verifies the update. The run ends with 1 only for a
-    // verified update; a refused or failed one is told in the log, deleted, and the dialog
-    // stays open until the user leaves it. The log's first line names the local directory.
-    // Returns 3 at once when the local directory cannot be created (DirectoryProblem then
-    // says why).
+    // Downloads hostFileName and then its signature in one modal run and verifies the update.
+    // localPath is where the update goes: its name in the updates directory. The run ends
+    // with 1 only for a verified update; a refused or failed one is told in the log, deleted,
+    // and the dialog stays open until the user leaves it. The log's first line names the
+    // local directory. Returns 3 at once when the update cannot be saved at localPath
+    // (DirectoryProblem then says why).
     int RunDownload(const QString &siteEntry, const QString &hostFileName, qint32 expectedSize,
                     const QString &localPath);
 
+    // The session's events.
     void FTPDisplay(QString &msg);
     void FTPProgress(qint64 count, bool &abort);
-    void FTPRequestDone(TFtpRequest rqType, quint16 error);
+    // The end of the run's request, from every path.
+    void FTPRequestDone(const UpdateSession::Result &result);
     void FTPSessionClosed(quint16 error);
     void CancelBtnClick();
 
@@ -50,26 +56,19 @@ public:
     QProgressBar *ProgressBar1;
     QFrame *Panel1;
     QPlainTextEdit *Display;
-    TFtpClient *FTP;
+    TFtpClient *FTP; // the session's
 
     bool Cancelled = false;
     double ExpectedSize = 0;
     double LastCount = 0;
     QString DirectoryProblem;
-    // Where the listing run saves the listing file (the working directory unless it cannot
-    // be written there).
+    // Where the listing run saves the listing file (the session's listing path).
     QString ListingPath;
 
 private:
-    // Clears the log and starts it with firstLine (when given) and "Connecting...".
-    void startRequest(const QString &siteEntry, const QString &firstLine = QString());
     void showCount(qint64 count);
-    void showFinalCount();
-    void roadStageEntered(UpdateRoad::Stage stage);
-    void roadEnded(const UpdateRoad::Result &result);
 
-    UpdateRoad *road_;
-    ProgressThrottle throttle_;
+    std::unique_ptr<UpdateSession> session_;
 };
 
 // Fills target with the listing rows of the site's directory (emptied first). True when the
@@ -78,7 +77,7 @@ private:
 bool FetchListing(QWidget *owner, const QString &siteEntry, QStringList &target);
 
 // Downloads hostFileName from the site's directory to localPath and verifies its signature.
-// True only for a verified update at localPath. A local directory that cannot be created is
-// told in a message box. Raises MwError when the request cannot be started.
+// True only for a verified update at localPath. A local path where the update cannot be
+// saved is told in a message box. Raises MwError when the request cannot be started.
 bool FetchFile(QWidget *owner, const QString &siteEntry, const QString &hostFileName,
                qint32 expectedSize, const QString &localPath);

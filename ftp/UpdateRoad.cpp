@@ -23,15 +23,11 @@ UpdateRoad::Result resultOf(UpdateRoad::Result::Kind kind, const QString &reason
 
 UpdateRoad::UpdateRoad(TFtpClient *client, QObject *parent)
     : QObject(parent)
-    , client_(client) {
-    install();
-}
+    , client_(client) {}
 
 UpdateRoad::~UpdateRoad() {
     if (running() && client_)
         client_->Abort();
-    if (client_)
-        restore();
     if (running()) {
         hasher_.reset();
         deleteFiles(nullptr);
@@ -54,7 +50,6 @@ void UpdateRoad::start(const QString &name, qint64 expectedSize, const QStringLi
     signatureText_.clear();
     signatureTooLong_ = false;
     digest_.reset();
-    cancelled_ = false;
     // Whatever stands at these names is not what this road will check.
     LocalFiles::deleteFile(updatePath_);
     LocalFiles::deleteFile(signaturePath_);
@@ -77,34 +72,10 @@ void UpdateRoad::start(const QString &name, qint64 expectedSize, const QStringLi
 void UpdateRoad::cancel() {
     if (!running())
         return;
-    cancelled_ = true;
-    if (stage_ == Stage::Checking || !client_ || !client_->Busy())
-        end(resultOf(Result::Kind::Cancelled));
-}
-
-// The client's events reach the road while it runs, and the client's own handlers otherwise.
-void UpdateRoad::install() {
-    savedRequestDone_ = client_->OnRequestDone;
-    savedDataReceived_ = client_->OnDataReceived;
-    client_->OnRequestDone = [this](TFtpRequest request, quint16 error) {
-        if (running())
-            requestDone(error);
-        else if (savedRequestDone_)
-            savedRequestDone_(request, error);
-    };
-    client_->OnDataReceived = [this](const char *data, qsizetype size) {
-        if (running())
-            dataReceived(data, size);
-        else if (savedDataReceived_)
-            savedDataReceived_(data, size);
-    };
-}
-
-void UpdateRoad::restore() {
-    client_->OnRequestDone = std::move(savedRequestDone_);
-    client_->OnDataReceived = std::move(savedDataReceived_);
-    savedRequestDone_ = nullptr;
-    savedDataReceived_ = nullptr;
+    // Abort runs no event and the aborted request never reports its end.
+    if (client_)
+        client_->Abort();
+    end(resultOf(Result::Kind::Cancelled));
 }
 
 void UpdateRoad::dataReceived(const char *data, qsizetype size) {
@@ -118,22 +89,20 @@ void UpdateRoad::dataReceived(const char *data, qsizetype size) {
 }
 
 void UpdateRoad::requestDone(quint16 error) {
-    if (cancelled_)
-        return end(resultOf(Result::Kind::Cancelled));
     if (stage_ == Stage::Update)
         updateDone(error);
     else if (stage_ == Stage::Signature)
         signatureDone(error);
 }
 
-QString UpdateRoad::errorLine(quint16 error) const {
-    return QStringLiteral("Error = %1 (%2)").arg(error).arg(client_->ErrorMessage());
+QString ftpErrorLine(const TFtpClient &client, quint16 error) {
+    return QStringLiteral("Error = %1 (%2)").arg(error).arg(client.ErrorMessage());
 }
 
 void UpdateRoad::updateDone(quint16 error) {
     if (error != 0) {
         Result result = resultOf(Result::Kind::Failed, client_->ErrorMessage(), error);
-        result.lines << errorLine(error);
+        result.lines << ftpErrorLine(*client_, error);
         return end(result);
     }
     if (expectedSize_ > 0 && received_ < expectedSize_)
@@ -160,7 +129,7 @@ void UpdateRoad::signatureDone(quint16 error) {
         const bool missing = error >= 500 && error < 600;
         Result result = missing ? resultOf(Result::Kind::Refused, missingSignatureMessage(name_))
                                 : resultOf(Result::Kind::Failed, client_->ErrorMessage(), error);
-        result.lines << errorLine(error);
+        result.lines << ftpErrorLine(*client_, error);
         return end(result);
     }
     enter(Stage::Checking);

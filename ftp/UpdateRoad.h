@@ -6,10 +6,9 @@
 // log shows for it. Nothing unverified stays on disk: a road that does not end verified
 // deletes the update and its signature file.
 //
-// The caller sets the client's host, directory and login and shows the client's trace and
-// progress as before; the road takes the client's OnRequestDone and OnDataReceived while it
-// runs, and passes them on to the handlers set before it was made otherwise. The caller stops a
-// transfer through OnProgress's abort flag (or Abort) and tells the road with cancel().
+// The road is a part of an UpdateSession (ftp/UpdateSession.h), which sets the client's host,
+// directory and login, listens to the client, and hands the road the client's request ends
+// and received bytes while the road runs. The road never touches the client's events.
 
 #include "ftp/TFtpClient.h"
 
@@ -42,9 +41,13 @@ public:
     // signed it. Raises MwError for a name that is not a plain file name and as the
     // client's ReceiveAsync does; nothing has started then.
     void start(const QString &name, qint64 expectedSize, const QStringList &trustedKeys);
-    // The user cancelled: the road ends Cancelled as soon as the client's request has ended
-    // (at once when it is not running).
+    // The user cancelled: the client's request is aborted and the road ends Cancelled before
+    // the call returns; the files go.
     void cancel();
+
+    // The client's events while the road runs, handed on by the session.
+    void requestDone(quint16 error);
+    void dataReceived(const char *data, qsizetype size);
 
     bool running() const { return stage_ != Stage::Idle && stage_ != Stage::Ended; }
     Stage stage() const { return stage_; }
@@ -56,17 +59,12 @@ public:
     std::function<void(const Result &result)> onFinished;
 
 private:
-    void install();
-    void restore();
-    void dataReceived(const char *data, qsizetype size);
-    void requestDone(quint16 error);
     void updateDone(quint16 error);
     void signatureDone(quint16 error);
     void digestReady(const QByteArray &digest);
     void check();
     void enter(Stage stage);
     void end(Result result);
-    QString errorLine(quint16 error) const;
     void deleteFiles(QStringList *lines);
 
     QPointer<TFtpClient> client_;
@@ -81,8 +79,7 @@ private:
     bool signatureTooLong_ = false;
     std::unique_ptr<BackgroundDigest> hasher_;
     std::optional<QByteArray> digest_;
-    bool cancelled_ = false;
-    // The client's own handlers, given back when the road ends.
-    std::function<void(TFtpRequest, quint16)> savedRequestDone_;
-    std::function<void(const char *, qsizetype)> savedDataReceived_;
 };
+
+// The log line of a request that ended with an error: "Error = <code> (<client's text>)".
+QString ftpErrorLine(const TFtpClient &client, quint16 error);

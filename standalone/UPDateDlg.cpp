@@ -2,10 +2,8 @@
 
 #include "common/ErrorBox.h"
 #include "common/FormKit.h"
-#include "common/LocalFiles.h"
 #include "common/Settings.h"
 #include "common/UPDutil.h"
-#include "common/UpdatePaths.h"
 #include "common/WindowHelpers.h"
 #include "ftp/ListingParser.h"
 #include "ftp/TransferProgress.h"
@@ -123,20 +121,14 @@ TUPDateMwDlg::TUPDateMwDlg(QWidget *owner)
     setTabOrder(OkBtn, display);
     setTabOrder(display, EditBtn);
 
-    FTP = new TFtpClient(this);
-    FTP->Timeout = 15;
-    FTP->Port = QStringLiteral("ftp");
-    FTP->LocalFileName = kListingFileName;
-    FTP->Binary = true;
-    FTP->Options = ftpAcceptLF;
-    FTP->OnDisplay = guarded(this, &TUPDateMwDlg::FTPDisplay);
-    FTP->OnProgress = guarded(this, &TUPDateMwDlg::FTPProgress);
-    FTP->OnRequestDone = guarded(this, &TUPDateMwDlg::FTPRequestDone);
-    FTP->OnSessionConnected = guarded(this, &TUPDateMwDlg::FTPSessionConnected);
-    FTP->OnSessionClosed = guarded(this, &TUPDateMwDlg::FTPSessionClosed);
-    road_ = new UpdateRoad(FTP, this);
-    road_->onStage = guarded(this, &TUPDateMwDlg::roadStageEntered);
-    road_->onFinished = guarded(this, &TUPDateMwDlg::roadEnded);
+    session_ = std::make_unique<UpdateSession>(currentSessionSettings());
+    session_->onDisplay = guarded(this, &TUPDateMwDlg::FTPDisplay);
+    session_->onProgress = guarded(this, &TUPDateMwDlg::FTPProgress);
+    session_->onStage = guarded(this, &TUPDateMwDlg::stageEntered);
+    session_->onFinished = guarded(this, &TUPDateMwDlg::FTPRequestDone);
+    session_->onSessionConnected = guarded(this, &TUPDateMwDlg::FTPSessionConnected);
+    session_->onSessionClosed = guarded(this, &TUPDateMwDlg::FTPSessionClosed);
+    FTP = session_->client();
 
     FtpSite->addItem(Settings::defaultSiteEntry());
     FtpSite->setCurrentIndex(0);
@@ -166,8 +158,8 @@ void TUPDateMwDlg::showSettingsProblems() {
 }
 
 TUPDateMwDlg::~TUPDateMwDlg() {
-    // A request still running is dropped with the component, before the controls go.
-    delete FTP;
+    // A request still running is dropped with the session, before the controls go.
+    session_.reset();
     FTP = nullptr;
 }
 
@@ -207,8 +199,7 @@ void TUPDateMwDlg::FTPProgress(qint64 count, bool &abort) {
         abort = true;
     if (abort || ExpectedSize <= 0)
         return;
-    if (throttle_.offer(count))
-        showCount(count);
+    showCount(count);
 }
 
 void TUPDateMwDlg::showCount(qint64 count) {
@@ -217,42 +208,45 @@ void TUPDateMwDlg::showCount(qint64 count) {
     LastCount = count;
 }
 
-// The last count the throttle held back, once the transfer has ended.
-void TUPDateMwDlg::showFinalCount() {
-    if (const std::optional<qint64> count = throttle_.takePending(); count && ExpectedSize > 0)
-        showCount(*count);
-}
-
-// The listing's end; a download ends through its road.
-void TUPDateMwDlg::FTPRequestDone(TFtpRequest RqType, quint16 Error) {
-    ErrorCode = Error;
-    if (Error != 0) {
-        logLine(QStringLiteral("Error = %1 (%2)").arg(Error).arg(FTP->ErrorMessage()));
-        if (RqType == ftpDirectoryAsync) // what a failed listing left behind
-            LocalFiles::deleteFile(listingPath_);
+// The end of a request. A failed one's lines go through the trace, like any of its lines;
+// what a cancelled or refused download deleted shows even once cancelled.
+void TUPDateMwDlg::FTPRequestDone(const UpdateSession::Result &result) {
+    using Kind = UpdateSession::Result::Kind;
+    ErrorCode = result.error;
+    switch (result.kind) {
+    case Kind::Listed:
+        listingArrived();
+        return;
+    case Kind::Verified:
+        startUpdate();
+        return;
+    case Kind::Failed:
+        for (const QString &line : result.lines)
+            logLine(line);
+        return;
+    case Kind::Cancelled:
+        for (const QString &line : result.lines)
+            appendToLog(line);
+        Done = true;
+        return;
+    case Kind::Refused:
+        for (const QString &line : result.lines)
+            appendToLog(line);
+        offerCloseOnly();
         return;
     }
-    if (RqType == ftpDirectoryAsync)
-        listingArrived();
 }
 
 void TUPDateMwDlg::FTPSessionConnected(quint16 /*Error*/) {}
 
 void TUPDateMwDlg::FTPSessionClosed(quint16 /*Error*/) {}
 
-void TUPDateMwDlg::roadStageEntered(UpdateRoad::Stage stage) {
-    if (stage != UpdateRoad::Stage::Signature)
-        return;
-    showFinalCount();
-    ExpectedSize = 0.0; // the progress line and the bar keep showing the update's transfer
+void TUPDateMwDlg::stageEntered(UpdateSession::Stage stage) {
+    if (stage == UpdateSession::Stage::Signature)
+        ExpectedSize = 0.0; // the progress line and the bar keep showing the update's transfer
 }
 
 void TUPDateMwDlg::listingArrived() {
-    if (Cancelled) {
-        LocalFiles::deleteFile(listingPath_);
-        Done = true;
-        return;
-    }
     logLine(QString());
     logLine(QStringLiteral("OK..."));
     PlayBeep(MB_OK);
@@ -279,49 +273,15 @@ void TUPDateMwDlg::startDownload(const QString &row) {
     Done = false;
     clearLog();
     const ListingRowParts parts = readListingRow(row);
-    const std::optional<QString> path = updateFilePath(parts.fileName);
-    if (!path) {
-        appendToLog(refusedNameMessage(parts.fileName));
-        return;
-    }
-    if (const std::optional<QString> problem = makeUpdatesDirectory()) {
-        appendToLog(*problem);
+    if (const SysResult started =
+            session_->download(selectedSite(FtpSite), parts.fileName, parts.size);
+        !started) {
+        appendToLog(started.errorText());
         return;
     }
     ExpectedSize = parts.size;
     LastCount = 0;
-    throttle_.restart();
     display->resize(kLogWidth, kLogHeightWithBar);
-    logLine(updatesDirectoryLine(LocalFiles::directoryPart(*path).chopped(1)));
-    logLine(QStringLiteral("Connecting..."));
-    road_->start(parts.fileName, parts.size, Settings::trustedUpdateKeys());
-}
-
-// The road's end. Lines about deleted files show even once cancelled; a failed request's
-// lines go through the trace, like any request's error.
-void TUPDateMwDlg::roadEnded(const UpdateRoad::Result &result) {
-    using Kind = UpdateRoad::Result::Kind;
-    showFinalCount();
-    ErrorCode = result.error;
-    switch (result.kind) {
-    case Kind::Verified:
-        startUpdate();
-        return;
-    case Kind::Cancelled:
-        for (const QString &line : result.lines)
-            appendToLog(line);
-        Done = true;
-        return;
-    case Kind::Failed:
-        for (const QString &line : result.lines)
-            logLine(line);
-        return;
-    case Kind::Refused:
-        for (const QString &line : result.lines)
-            appendToLog(line);
-        offerCloseOnly();
-        return;
-    }
 }
 
 void TUPDateMwDlg::startUpdate() {
@@ -333,12 +293,9 @@ void TUPDateMwDlg::startUpdate() {
     QWidget::setVisible(false);
     handlePendingEventsButInput();
     blockingPause(500);
-    const QString updatePath = road_->updatePath();
-    const ProcessHandle started = RunProgram(QuoteWord(updatePath), 1);
-    if (!started.isValid()) {
-        const QString why = LastErrorText().trimmed();
+    if (const SysResult started = session_->startVerified(); !started) {
         show();
-        appendToLog(QStringLiteral("Cannot start %1: %2").arg(updatePath, why));
+        appendToLog(started.errorText());
         offerCloseOnly();
         return;
     }
@@ -360,25 +317,13 @@ void TUPDateMwDlg::OkBtnClick() {
     EditBtn->setEnabled(false);
     FtpSite->setEnabled(false);
     OkBtn->setEnabled(false);
-    QString problem;
-    const std::optional<QString> listing = listingFileLocation(kListingFileName, problem);
-    if (!listing) {
-        appendToLog(problem);
+    if (const SysResult started = session_->list(selectedSite(FtpSite)); !started) {
+        appendToLog(started.errorText());
         offerCloseOnly();
         return;
     }
-    listingPath_ = *listing;
-    logLine(QStringLiteral("Connecting..."));
-    const SiteEntryParts site = splitSiteEntry(selectedSite(FtpSite));
-    FTP->HostName = site.host;
-    FTP->HostDirName = site.directory;
-    FTP->UserName = QStringLiteral("anonymous");
-    FTP->PassWord = Settings::anonymousPassword();
-    FTP->Passive = Settings::passiveFtpMode();
-    FTP->Port = QStringLiteral("ftp");
-    FTP->HostFileName.clear();
-    FTP->LocalFileName = listingPath_;
-    FTP->DirectoryAsync();
+    if (Cancelled) // cancelled before Ok: the listing goes no further, and Close ends
+        session_->cancel();
 }
 
 void TUPDateMwDlg::CancelBtnClick() {
@@ -389,7 +334,7 @@ void TUPDateMwDlg::CancelBtnClick() {
         appendToLog(QStringLiteral("User cancelled session!"));
         CancelBtn->setText(kCloseCaption);
         Cancelled = true;
-        road_->cancel(); // ends at once unless a request still has to end
+        session_->cancel(); // ends a running request at once, with its files
         return;
     }
     done(mrCancel);

@@ -2,9 +2,7 @@
 
 #include "common/ErrorBox.h"
 #include "common/FormKit.h"
-#include "common/LocalFiles.h"
 #include "common/WindowHelpers.h"
-#include "ftp/ListingParser.h"
 #include "ftp/TFtpClient.h"
 #include "standalone/UPDateDlg.h"
 
@@ -102,15 +100,14 @@ QString TUPDdirectoryDlg::selectedRow() const {
 
 QString TUPDateMwDlg::ChooseUpdate() {
     QString result;
-    if (!LocalFiles::fileExists(listingPath_))
+    // Read and deleted at once, whether or not an update gets chosen.
+    const std::optional<QStringList> rows = session_->takeListing();
+    if (!rows)
         return result;
     TUPDdirectoryDlg dialog(this);
     dialog.setWindowTitle(FTP->HostName + FTP->HostDirName);
     CenterForm(&dialog, this);
-    // Read and deleted at once, whether or not an update gets chosen.
-    const std::optional<QStringList> lines = consumeListingFile(listingPath_);
-    if (lines)
-        dialog.ListBox1->addItems(listingRows(*lines));
+    dialog.ListBox1->addItems(*rows);
     dialog.ListBox1->setCurrentRow(-1);
     dialog.ListBox1->clearSelection();
     if (dialog.exec() == mrOk)

@@ -7,6 +7,7 @@
 #include "common/WindowHelpers.h"
 #include "ftp/ListingParser.h"
 #include "ftp/UPDFtpDlg.h"
+#include "ftp/UpdateSession.h"
 #include "wizard/UPDedDlg.h"
 
 #include <QCloseEvent>
@@ -303,11 +304,9 @@ void TUPDateMwDlg::runSetup() {
     const QString path = updateFilePath(SelectedFileName).value_or(QString());
     hide();
     blockingPause(200);
-    const ProcessHandle setup = RunProgram(QuoteWord(path), 1);
-    if (!setup.isValid()) {
+    if (const SysResult started = UpdateSession::startUpdate(path); !started) {
         // The host is asked to quit only when its update is running.
-        const QString why = LastErrorText().trimmed();
-        showErrorBox(parentWidget(), QStringLiteral("Cannot start \"%1\": %2").arg(path, why));
+        showErrorBox(parentWidget(), started.errorText());
         done(kCancelled);
         return;
     }

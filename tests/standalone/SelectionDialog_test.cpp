@@ -7,8 +7,8 @@
 #include "ftp/ListingParser.h"
 #include "standalone/UPDateDlg.h"
 #include "standalone/UPDdirDlg.h"
+#include "tests/support/ScriptedFtpServer.h"
 
-#include <QFile>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
@@ -29,6 +29,18 @@ const QStringList kRows = {
     QStringLiteral("alpha.exe         42"),
 };
 
+// Lists kListing from a scripted server through the dialog's session, as Ok does, and
+// leaves its listing file for ChooseUpdate.
+void listInto(TUPDateMwDlg &owner, ScriptedFtpServer &server) {
+    server.payload = kListing;
+    bool listed = false;
+    owner.session().onFinished = [&](const UpdateSession::Result &) {
+        listed = true;
+    };
+    ASSERT_TRUE(owner.session().list(server.hostName()).ok());
+    ASSERT_TRUE(waitUntil([&] { return listed; }));
+}
+
 void clickRow(QListWidget *list, int row) {
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                       list->visualItemRect(list->item(row)).center());
@@ -43,12 +55,9 @@ struct Leaving {
 class SelectionTest : public ProgramTest, public ::testing::WithParamInterface<Leaving> {};
 
 TEST_P(SelectionTest, ShowsRowsInFileOrderAndGivesBackTheChoice) {
-    QFile listing(kListingFileName);
-    ASSERT_TRUE(listing.open(QIODevice::WriteOnly));
-    listing.write(kListing);
-    listing.close();
-
     TUPDateMwDlg owner(nullptr);
+    ScriptedFtpServer server;
+    listInto(owner, server);
     owner.FTP->HostName = QStringLiteral("srv");
     owner.FTP->HostDirName = QStringLiteral("/pub/marblewing");
     ModalDriver driver({when(

@@ -1,0 +1,264 @@
+#include "ftp/UpdateSession.h"
+
+#include "common/LocalFiles.h"
+#include "common/MwError.h"
+#include "common/Settings.h"
+#include "common/UPDutil.h"
+#include "common/UpdatePaths.h"
+#include "ftp/ListingParser.h"
+
+namespace {
+
+// Where the listing file of a new listing goes; nothing when it has no place (problem
+// says why).
+std::optional<QString> newListingFile(QString &problem) {
+    return listingFileLocation(kListingFileName, problem);
+}
+
+} // namespace
+
+SessionSettings currentSessionSettings() {
+    SessionSettings settings;
+    settings.password = Settings::anonymousPassword();
+    settings.passiveFtpMode = Settings::passiveFtpMode();
+    settings.trustedKeys = Settings::trustedUpdateKeys();
+    return settings;
+}
+
+UpdateSession::UpdateSession(const SessionSettings &settings, QObject *parent)
+    : QObject(parent)
+    , settings_(settings)
+    , client_(std::make_unique<TFtpClient>()) {
+    client_->Timeout = 15;
+    client_->Binary = true;
+    client_->Options = ftpAcceptLF;
+    client_->UserName = QStringLiteral("anonymous");
+    client_->PassWord = settings_.password;
+    client_->Passive = settings_.passiveFtpMode;
+    client_->Port = QStringLiteral("ftp");
+    client_->OnDisplay = [this](QString &line) {
+        if (onDisplay)
+            onDisplay(line);
+    };
+    client_->OnProgress = [this](qint64 count, bool &abort) {
+        clientProgress(count, abort);
+    };
+    client_->OnDataReceived = [this](const char *data, qsizetype size) {
+        if (leg_ == ftpReceiveAsync && road_->running())
+            road_->dataReceived(data, size);
+    };
+    client_->OnRequestDone = [this](TFtpRequest request, quint16 error) {
+        clientDone(request, error);
+    };
+    client_->OnSessionConnected = [this](quint16 error) {
+        if (onSessionConnected)
+            onSessionConnected(error);
+    };
+    client_->OnSessionClosed = [this](quint16 error) {
+        if (onSessionClosed)
+            onSessionClosed(error);
+    };
+
+    road_ = std::make_unique<UpdateRoad>(client_.get());
+    road_->onStage = [this](Stage stage) {
+        roadStage(stage);
+    };
+    road_->onFinished = [this](const UpdateRoad::Result &result) {
+        roadEnded(result);
+    };
+}
+
+UpdateSession::~UpdateSession() {
+    // Reports nothing more: the road deletes what it wrote, the client closes everything.
+    road_->onStage = nullptr;
+    road_->onFinished = nullptr;
+    road_.reset();
+    client_.reset();
+    deleteListing();
+}
+
+void UpdateSession::display(const QString &line) {
+    QString msg = line;
+    if (onDisplay)
+        onDisplay(msg);
+}
+
+void UpdateSession::setSite(const QString &siteEntry) {
+    const SiteEntryParts site = splitSiteEntry(siteEntry);
+    client_->HostName = site.host;
+    client_->HostDirName = site.directory;
+}
+
+void UpdateSession::requireIdle() const {
+    if (running())
+        throw MwError(QStringLiteral("The FTP session is busy with another request."));
+}
+
+SysResult UpdateSession::list(const QString &siteEntry) {
+    requireIdle();
+    deleteListing(); // one listing at a time
+    QString problem;
+    const std::optional<QString> listing = newListingFile(problem);
+    if (!listing)
+        return SysResult::failure(problem);
+    listingPath_ = *listing;
+    display(QStringLiteral("Connecting..."));
+    setSite(siteEntry);
+    client_->HostFileName.clear();
+    client_->LocalFileName = listingPath_;
+    expectedSize_ = 0;
+    leg_ = ftpDirectoryAsync;
+    try {
+        client_->DirectoryAsync();
+    } catch (...) {
+        leg_ = ftpNone;
+        throw;
+    }
+    return {};
+}
+
+std::optional<QStringList> UpdateSession::takeListing() {
+    if (listingPath_.isEmpty())
+        return std::nullopt;
+    const std::optional<QStringList> lines = consumeListingFile(listingPath_);
+    if (!lines)
+        return std::nullopt;
+    return listingRows(*lines);
+}
+
+void UpdateSession::deleteListing() {
+    if (!listingPath_.isEmpty())
+        LocalFiles::deleteFile(listingPath_);
+}
+
+std::optional<QString> UpdateSession::updatePathOf(const QString &name) {
+    return updateFilePath(name);
+}
+
+SysResult UpdateSession::download(const QString &siteEntry, const QString &name,
+                                  qint64 expectedSize) {
+    requireIdle();
+    verifiedPath_.clear();
+    const std::optional<QString> path = updatePathOf(name);
+    if (!path)
+        return SysResult::failure(refusedNameMessage(name));
+    if (const std::optional<QString> problem = makeUpdatesDirectory())
+        return SysResult::failure(*problem);
+    display(updatesDirectoryLine(LocalFiles::directoryPart(*path).chopped(1)));
+    display(QStringLiteral("Connecting..."));
+    setSite(siteEntry);
+    expectedSize_ = expectedSize;
+    throttle_.restart();
+    leg_ = ftpReceiveAsync;
+    try {
+        road_->start(name, expectedSize, settings_.trustedKeys);
+    } catch (...) {
+        leg_ = ftpNone;
+        throw;
+    }
+    return {};
+}
+
+void UpdateSession::cancel() {
+    if (leg_ == ftpReceiveAsync) {
+        road_->cancel(); // ends the road, which ends the leg
+    } else if (leg_ == ftpDirectoryAsync) {
+        client_->Abort();
+        deleteListing();
+        Result result;
+        result.request = ftpDirectoryAsync;
+        result.kind = Result::Kind::Cancelled;
+        finish(result);
+    }
+}
+
+SysResult UpdateSession::startVerified() {
+    if (verifiedPath_.isEmpty())
+        return SysResult::failure(QStringLiteral("No verified update to start."));
+    return startUpdate(verifiedPath_);
+}
+
+SysResult UpdateSession::startUpdate(const QString &path) {
+    const ProcessHandle started = RunProgram(QuoteWord(path), 1);
+    if (!started.isValid()) // the system's reason, before anything else can change it
+        return SysResult::fromErrno(QStringLiteral("Cannot start"), path);
+    return {};
+}
+
+void UpdateSession::clientProgress(qint64 count, bool &abort) {
+    // Only the update's own bytes are shown, against the size the listing gave.
+    if (leg_ != ftpReceiveAsync || road_->stage() != Stage::Update || expectedSize_ <= 0)
+        return;
+    if (throttle_.offer(count) && onProgress)
+        onProgress(count, abort);
+}
+
+// The count the throttle held back, once the update's transfer has ended.
+void UpdateSession::showPendingCount() {
+    const std::optional<qint64> count = throttle_.takePending();
+    if (!count || expectedSize_ <= 0 || !onProgress)
+        return;
+    bool abort = false;
+    onProgress(*count, abort);
+}
+
+void UpdateSession::clientDone(TFtpRequest request, quint16 error) {
+    if (leg_ == ftpReceiveAsync && road_->running())
+        road_->requestDone(error);
+    else if (leg_ == ftpDirectoryAsync && request == ftpDirectoryAsync)
+        listingDone(error);
+}
+
+void UpdateSession::listingDone(quint16 error) {
+    Result result;
+    result.request = ftpDirectoryAsync;
+    if (error == 0) {
+        result.kind = Result::Kind::Listed;
+    } else {
+        deleteListing(); // what a failed listing left behind
+        result.kind = Result::Kind::Failed;
+        result.error = error;
+        result.reason = client_->ErrorMessage();
+        result.lines << ftpErrorLine(*client_, error);
+    }
+    finish(result);
+}
+
+void UpdateSession::roadStage(Stage stage) {
+    if (stage == Stage::Signature)
+        showPendingCount();
+    if (onStage)
+        onStage(stage);
+}
+
+void UpdateSession::roadEnded(const UpdateRoad::Result &roadResult) {
+    showPendingCount();
+    using RoadKind = UpdateRoad::Result::Kind;
+    Result result;
+    result.request = ftpReceiveAsync;
+    result.reason = roadResult.reason;
+    result.error = roadResult.error;
+    result.lines = roadResult.lines;
+    switch (roadResult.kind) {
+    case RoadKind::Verified:
+        result.kind = Result::Kind::Verified;
+        verifiedPath_ = road_->updatePath();
+        break;
+    case RoadKind::Refused:
+        result.kind = Result::Kind::Refused;
+        break;
+    case RoadKind::Failed:
+        result.kind = Result::Kind::Failed;
+        break;
+    case RoadKind::Cancelled:
+        result.kind = Result::Kind::Cancelled;
+        break;
+    }
+    finish(result);
+}
+
+void UpdateSession::finish(Result result) {
+    leg_ = ftpNone; // a handler may start the next leg
+    if (onFinished)
+        onFinished(result);
+}

@@ -1,0 +1,136 @@
+#pragma once
+
+// One update run on one FTP client, without widgets, the same for both deliverables. The
+// session owns the client and is its only listener. It sets the client up from the run's
+// settings and carries both legs of a run:
+//   the listing: where the listing file lives, its rows, and its deletion;
+//   the update: an UpdateRoad (the update hashed as it arrives, its signature, the check);
+// with the log lines of both (the trace, the error line, what was deleted and why), the
+// update's progress (throttled, the last count given once its transfer has ended), and the
+// start of the verified update.
+//
+// A form shows what the session reports and calls it: a leg starts with list() or
+// download(), and ends once with onFinished, from every path (done, refused, failed,
+// cancelled). Nothing is reported from inside list(), download() or a failed start; cancel()
+// ends the running leg before it returns.
+
+#include "common/SysResult.h"
+#include "ftp/ProgressThrottle.h"
+#include "ftp/TFtpClient.h"
+#include "ftp/UpdateRoad.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <optional>
+
+// What a session takes from the run's settings.
+struct SessionSettings {
+    QString password; // sent with the anonymous login
+    bool passiveFtpMode = true;
+    QStringList trustedKeys; // any one of them may have signed an update
+};
+
+// The settings of this run, as a session takes them.
+SessionSettings currentSessionSettings();
+
+class UpdateSession : public QObject {
+public:
+    using Stage = UpdateRoad::Stage;
+
+    // How a leg ended. request tells the leg: ftpDirectoryAsync the listing, ftpReceiveAsync
+    // the update.
+    struct Result {
+        enum class Kind {
+            Listed,    // the listing arrived: takeListing() gives its rows
+            Verified,  // the update arrived and passed the check: startVerified() starts it
+            Refused,   // the update arrived but must not be started; it was deleted
+            Failed,    // the request ended with an error
+            Cancelled, // cancel()
+        };
+        TFtpRequest request = ftpNone;
+        Kind kind = Kind::Failed;
+        QString reason;    // Refused: why; Failed: the client's error text
+        quint16 error = 0; // Failed: the client's error code
+        // For the log, in order: the error line ("Error = <code> (<text>)"), the files
+        // deleted, the reason for a refusal.
+        QStringList lines;
+    };
+
+    explicit UpdateSession(const SessionSettings &settings, QObject *parent = nullptr);
+    // A leg still running is aborted without a report; nothing it wrote stays.
+    ~UpdateSession() override;
+
+    // The client, for what a form reads of it (HostName, HostDirName, Busy, ...).
+    TFtpClient *client() const { return client_.get(); }
+    const SessionSettings &settings() const { return settings_; }
+
+    // Lists the directory of the site entry into a listing file. Says why when the
+    // listing file has no place (nothing started then). The log's first line is
+    // "Connecting...". Raises MwError as the client's DirectoryAsync does (an empty host).
+    [[nodiscard]] SysResult list(const QString &siteEntry);
+    // The rows of the listing file the last listing left (deleted once read); nothing when
+    // there is none. Raises MwError for a listing file that cannot be read.
+    std::optional<QStringList> takeListing();
+    // Where the listing goes (and went).
+    QString listingPath() const { return listingPath_; }
+
+    // Downloads `name` from the site entry's directory into the updates directory and checks
+    // its signature. expectedSize is the listing's size (0: unknown). Says why when the name
+    // may not be saved or the updates directory cannot be made (nothing started then). The
+    // log's first lines name the directory and say "Connecting...". Raises MwError as the
+    // client's ReceiveAsync does.
+    [[nodiscard]] SysResult download(const QString &siteEntry, const QString &name,
+                                     qint64 expectedSize);
+    // Where download(name) saves the update.
+    static std::optional<QString> updatePathOf(const QString &name);
+
+    // Ends the running leg Cancelled at once: the request is aborted and what it wrote goes.
+    // Nothing when no leg runs.
+    void cancel();
+    bool running() const { return leg_ != ftpNone; }
+
+    // Starts the update the last download verified. Says why not, with the system's reason
+    // taken where the start failed.
+    [[nodiscard]] SysResult startVerified();
+    // The one start of a verified update at path, for both deliverables: without a shell,
+    // with no arguments.
+    [[nodiscard]] static SysResult startUpdate(const QString &path);
+    // The verified update's path; empty until a download ended Verified.
+    QString verifiedPath() const { return verifiedPath_; }
+
+    // Events, each optional. onDisplay: every line of the run's log as it comes (the
+    // client's trace, the session's own first lines). onProgress: the update's received
+    // bytes, at most one call per throttle interval and the last count once its transfer
+    // has ended; only while the listing gave a size. Setting abort stops the transfer.
+    std::function<void(QString &line)> onDisplay;
+    std::function<void(qint64 count, bool &abort)> onProgress;
+    std::function<void(Stage stage)> onStage;
+    std::function<void(const Result &result)> onFinished;
+    std::function<void(quint16 error)> onSessionConnected;
+    std::function<void(quint16 error)> onSessionClosed;
+
+private:
+    void display(const QString &line);
+    void setSite(const QString &siteEntry);
+    void requireIdle() const;
+    void clientProgress(qint64 count, bool &abort);
+    void clientDone(TFtpRequest request, quint16 error);
+    void listingDone(quint16 error);
+    void roadStage(Stage stage);
+    void roadEnded(const UpdateRoad::Result &roadResult);
+    void showPendingCount();
+    void deleteListing();
+    void finish(Result result);
+
+    SessionSettings settings_;
+    std::unique_ptr<TFtpClient> client_;
+    std::unique_ptr<UpdateRoad> road_; // after the client: it goes first
+    TFtpRequest leg_ = ftpNone;
+    QString listingPath_;
+    qint64 expectedSize_ = 0;
+    ProgressThrottle throttle_;
+    QString verifiedPath_;
+};
