@@ -32,10 +32,20 @@ FtpDecision afterDirectory(const FtpRequestPlan &plan) {
                              plan.binary ? QStringLiteral("TYPE I") : QStringLiteral("TYPE A"));
 }
 
-FtpDecision afterLogin(const FtpRequestPlan &plan) {
+// After the login and the features: CWD, or what follows it when no directory is asked for.
+FtpDecision changeDirectory(const FtpRequestPlan &plan) {
     if (plan.directory.isEmpty())
         return afterDirectory(plan);
     return FtpDecision::send(FtpStep::Cwd, QStringLiteral("CWD ") + plan.directory);
+}
+
+// True when a FEAT reply lists UTF8 (RFC 2640): one feature a line between the first and
+// the last, each line starting with a space.
+bool listsUtf8(const FtpReply &reply) {
+    for (qsizetype i = 1; i + 1 < reply.lines.size(); ++i)
+        if (reply.lines[i].trimmed().compare("UTF8", Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
 }
 
 // EPSV first, PASV when EPSV is refused, active mode when both are.
@@ -131,12 +141,25 @@ FtpDecision nextFtpStep(FtpStep step, const FtpRequestPlan &plan, const FtpReply
         if (code == 331)
             return FtpDecision::send(FtpStep::Pass, QStringLiteral("PASS ") + plan.password);
         if (kind == 2)
-            return afterLogin(plan);
+            return FtpDecision::send(FtpStep::Feat, QStringLiteral("FEAT"));
         return failWith(reply);
     case FtpStep::Pass:
         if (kind == 2)
-            return afterLogin(plan);
+            return FtpDecision::send(FtpStep::Feat, QStringLiteral("FEAT"));
         return failWith(reply);
+    case FtpStep::Feat:
+        // A server that does not know FEAT (500, 502) or refuses it is used as it is.
+        if (kind == 1)
+            return FtpDecision::wait();
+        if (kind == 2 && listsUtf8(reply))
+            return FtpDecision::send(FtpStep::Opts, QStringLiteral("OPTS UTF8 ON"));
+        return changeDirectory(plan);
+    case FtpStep::Opts:
+        // Refused or not, the session goes on: names are taken from the listing and sent
+        // back as the server's bytes, whichever encoding they are in.
+        if (kind == 1)
+            return FtpDecision::wait();
+        return changeDirectory(plan);
     case FtpStep::Cwd:
         if (kind == 2)
             return afterDirectory(plan);

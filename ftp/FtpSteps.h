@@ -15,6 +15,8 @@ enum class FtpStep {
     Greeting,
     User,
     Pass,
+    Feat, // the server's features, asked for after the login
+    Opts, // OPTS UTF8 ON, sent when the features list UTF8
     Cwd,
     Type,
     Epsv,

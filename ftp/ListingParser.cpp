@@ -5,6 +5,10 @@
 #include "common/Text8.h"
 #include "common/UPDutil.h"
 
+#include <QStringDecoder>
+#include <QStringView>
+
+#include <algorithm>
 #include <cerrno>
 
 QStringList splitListingText(const QByteArray &data) {
@@ -51,35 +55,85 @@ bool isUpdateLine(const QString &line) {
     return last >= 0 && lower[last] == u'.' && lower.mid(last) == u".exe";
 }
 
-QString makeListingRow(const QString &line) {
-    const QString space = QStringLiteral(" ");
-    const QString name = ExtractField(8, line, space, QString());
-    const QString size = ExtractField(4, line, space, QString());
-    return name.leftJustified(11, u' ') + u' ' + size.rightJustified(8, u' ');
+QString listingFileName(const QString &line) {
+    // Past eight fields and the spaces after them.
+    qsizetype at = 0;
+    for (int field = 0; field <= 8; ++field) {
+        while (at < line.size() && line[at] == u' ')
+            ++at;
+        if (field == 8)
+            break;
+        while (at < line.size() && line[at] != u' ')
+            ++at;
+    }
+    QString name = line.mid(at);
+    if (line.startsWith(u'l')) {
+        const qsizetype arrow = name.indexOf(QLatin1String(" -> "));
+        if (arrow >= 0)
+            name.truncate(arrow);
+    }
+    return name;
 }
 
-QStringList listingRows(const QStringList &lines) {
-    QStringList rows;
+QString readableName(const QString &name) {
+    QStringDecoder utf8(QStringDecoder::Utf8,
+                        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    const QString decoded = utf8.decode(toBytes8(name));
+    return utf8.hasError() ? name : decoded;
+}
+
+namespace {
+
+// The columns a text takes in a fixed-pitch font: one for each character, none for a
+// combining mark, which is drawn over the character before it.
+qsizetype columnsOf(const QString &text) {
+    qsizetype columns = 0;
+    for (const char32_t c : QStringView(text).toUcs4()) {
+        const QChar::Category category = QChar::category(c);
+        if (category != QChar::Mark_NonSpacing && category != QChar::Mark_Enclosing)
+            ++columns;
+    }
+    return columns;
+}
+
+qint32 sizeOf(const QString &sizeText) {
+    bool ok = false;
+    const qint32 size = sizeText.toInt(&ok, 10);
+    return ok ? size : 0;
+}
+
+} // namespace
+
+ListingRow makeListingRow(const QString &line) {
+    ListingRow row;
+    row.fileName = listingFileName(line);
+    const QString shown = readableName(row.fileName);
+    const QString size = ExtractField(4, line, QStringLiteral(" "), QString());
+    const qsizetype padding = std::max<qsizetype>(0, 11 - columnsOf(shown));
+    row.text = shown + QString(padding, u' ') + u' ' + size.rightJustified(8, u' ');
+    row.size = sizeOf(row.text.mid(shown.size(), 32).trimmed());
+    return row;
+}
+
+QList<ListingRow> listingRows(const QStringList &lines) {
+    QList<ListingRow> rows;
     for (const QString &line : lines)
         if (isUpdateLine(line))
             rows.append(makeListingRow(line));
     return rows;
 }
 
-void ParseListing(QStringList &target, const QString &path) {
+QStringList rowTexts(const QList<ListingRow> &rows) {
+    QStringList texts;
+    for (const ListingRow &row : rows)
+        texts.append(row.text);
+    return texts;
+}
+
+void ParseListing(QList<ListingRow> &target, const QString &path) {
     target.clear();
     if (const std::optional<QStringList> lines = consumeListingFile(path))
         target = listingRows(*lines);
-}
-
-ListingRowParts readListingRow(const QString &row) {
-    ListingRowParts parts;
-    parts.fileName = ExtractField(0, row, QStringLiteral(" "), QString());
-    const QString sizeText = row.mid(parts.fileName.size(), 32).trimmed();
-    bool ok = false;
-    const qint32 size = sizeText.toInt(&ok, 10);
-    parts.size = ok ? size : 0;
-    return parts;
 }
 
 SiteEntryParts splitSiteEntry(const QString &entry) {

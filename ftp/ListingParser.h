@@ -3,8 +3,12 @@
 // The listing file (a server's LIST output saved locally), the rule that picks update lines
 // out of it, and the listing row that stands for one update in the user's list.
 
+#include <QList>
+#include <QMetaType>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 // The listing file's name, in the working directory unless that cannot be written (see
 // listingFileLocation). One spelling for writing, reading and deleting in both
@@ -26,22 +30,40 @@ std::optional<QStringList> consumeListingFile(const QString &path = kListingFile
 // True when the line ends in ".exe" in any letter case, with nothing after it.
 bool isUpdateLine(const QString &line);
 
-// The row of an update line: field 8 padded to 11, one space, field 4 right-aligned in 8.
-QString makeListingRow(const QString &line);
+// The file name of a listing line: the rest of the line after field 7 (fields separated by
+// runs of spaces), so a name keeps the spaces inside it; for a symbolic link ("l" first) the
+// part before " -> ". Empty when the line has no ninth field. 8-bit text, as the line.
+QString listingFileName(const QString &line);
+
+// A name from the server as a person reads it: its bytes as UTF-8 when they are valid UTF-8,
+// else one character per byte (Latin-1). Only for showing: what is sent back to the server
+// and what names the local file stays the 8-bit name, byte for byte.
+QString readableName(const QString &name);
+
+// One update of a listing: the row the user sees, and what choosing the row gives.
+struct ListingRow {
+    // The readable name padded to 11 columns, one space, field 4 right-aligned in 8.
+    QString text;
+    // The name as the server sent it (8-bit text): what RETR asks for.
+    QString fileName;
+    // The size column (up to 32 characters after the name, trimmed) as a signed 32-bit
+    // decimal; 0 when it is not one.
+    qint32 size = 0;
+
+    bool operator==(const ListingRow &) const = default;
+};
+
+// The row of an update line.
+ListingRow makeListingRow(const QString &line);
 
 // Every update line's row, in file order.
-QStringList listingRows(const QStringList &lines);
+QList<ListingRow> listingRows(const QStringList &lines);
+
+// The rows' texts, in their order.
+QStringList rowTexts(const QList<ListingRow> &rows);
 
 // Clears target, then fills it with the rows of the listing file and deletes the file.
-void ParseListing(QStringList &target, const QString &path = kListingFileName);
-
-// What a chosen row reads back as: the file name (field 0) and the size (up to 32
-// characters after the name, trimmed, a signed 32-bit decimal; 0 when it is not one).
-struct ListingRowParts {
-    QString fileName;
-    qint32 size = 0;
-};
-ListingRowParts readListingRow(const QString &row);
+void ParseListing(QList<ListingRow> &target, const QString &path = kListingFileName);
 
 // A site entry host/path split into the host (its first non-empty field between slashes)
 // and the directory that follows the host (at most 255 characters, empty when none).
@@ -50,3 +72,7 @@ struct SiteEntryParts {
     QString directory;
 };
 SiteEntryParts splitSiteEntry(const QString &entry);
+
+// A row kept with its list item (Qt::UserRole), so that the chosen row gives back its name
+// and size without reading them from the text.
+Q_DECLARE_METATYPE(ListingRow)

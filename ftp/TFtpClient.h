@@ -60,15 +60,16 @@ public:
     // True while a request runs.
     bool Busy() const;
 
-    // Connect, USER, PASS (when asked), CWD (unless HostDirName is empty), EPSV/PASV or
-    // PORT/EPRT (see Passive), LIST into LocalFileName, QUIT. Completes with ftpDirectoryAsync;
+    // Connect, USER, PASS (when asked), FEAT, OPTS UTF8 ON (when FEAT lists UTF8), CWD
+    // (unless HostDirName is empty), EPSV/PASV or PORT/EPRT (see Passive), LIST into
+    // LocalFileName, QUIT. Completes with ftpDirectoryAsync;
     // a listing that passes kMaxListingBytes ends with ftpErrListingTooLarge, the file
     // holding no more than the bytes before the chunk that passed it.
     // Raises MwError("DNS lookup: invalid host name.") for an empty HostName, and MwError for
     // an argument holding CR, LF or NUL; nothing is sent then.
     void DirectoryAsync();
-    // The same login and CWD, TYPE I, EPSV/PASV or PORT/EPRT, RETR HostFileName into LocalFileName,
-    // QUIT. Completes with ftpReceiveAsync. Raises as DirectoryAsync does.
+    // The same login, features and CWD, TYPE I, EPSV/PASV or PORT/EPRT, RETR HostFileName
+    // into LocalFileName, QUIT. Completes with ftpReceiveAsync. Raises as DirectoryAsync does.
     void ReceiveAsync();
     // Stops the request at once: both connections and the local file (as far as it was
     // written) are closed and the component is idle when it returns. No event runs during

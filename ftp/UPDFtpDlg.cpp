@@ -177,12 +177,12 @@ void TUPDftpDlg::CancelBtnClick() {
     done(kCancelled);
 }
 
-bool FetchListing(QWidget *owner, const QString &siteEntry, QStringList &target) {
+bool FetchListing(QWidget *owner, const QString &siteEntry, QList<ListingRow> &target) {
     target.clear();
     TUPDftpDlg dialog(owner);
     if (dialog.RunListing(siteEntry) != TUPDftpDlg::kSucceeded)
         return false; // the session has deleted what the listing left
-    const std::optional<QStringList> rows = dialog.session().takeListing();
+    const std::optional<QList<ListingRow>> rows = dialog.session().takeListing();
     if (!rows)
         return false;
     target = *rows;

@@ -4,11 +4,12 @@
 // small modal dialog with the session log, a byte counter and a Cancel button. The run is an
 // UpdateSession's; the dialog shows what it reports and calls it.
 
+#include "ftp/ListingParser.h"
 #include "ftp/TFtpClient.h"
 #include "ftp/UpdateSession.h"
 
 #include "common/FormKit.h"
-#include <QStringList>
+#include <QList>
 #include <memory>
 
 class QFrame;
@@ -74,7 +75,7 @@ private:
 // Fills target with the listing rows of the site's directory (emptied first). True when the
 // listing run succeeded and left its listing file, even if it held no update. Raises
 // MwError when the request cannot be started (e.g. an empty host).
-bool FetchListing(QWidget *owner, const QString &siteEntry, QStringList &target);
+bool FetchListing(QWidget *owner, const QString &siteEntry, QList<ListingRow> &target);
 
 // Downloads hostFileName from the site's directory to localPath and verifies its signature.
 // True only for a verified update at localPath. A local path where the update cannot be

@@ -117,7 +117,7 @@ SysResult UpdateSession::list(const QString &siteEntry) {
     return {};
 }
 
-std::optional<QStringList> UpdateSession::takeListing() {
+std::optional<QList<ListingRow>> UpdateSession::takeListing() {
     if (listingPath_.isEmpty())
         return std::nullopt;
     const std::optional<QStringList> lines = consumeListingFile(listingPath_);

@@ -15,10 +15,12 @@
 // ends the running leg before it returns.
 
 #include "common/SysResult.h"
+#include "ftp/ListingParser.h"
 #include "ftp/ProgressThrottle.h"
 #include "ftp/TFtpClient.h"
 #include "ftp/UpdateRoad.h"
 
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -73,7 +75,7 @@ public:
     [[nodiscard]] SysResult list(const QString &siteEntry);
     // The rows of the listing file the last listing left (deleted once read); nothing when
     // there is none. Raises MwError for a listing file that cannot be read.
-    std::optional<QStringList> takeListing();
+    std::optional<QList<ListingRow>> takeListing();
     // Where the listing goes (and went).
     QString listingPath() const { return listingPath_; }
 

@@ -2,7 +2,7 @@
 // bytes are a field index (little-endian, signed), the fifth the separator's length (0-3),
 // then the separator; the rest is the text, which is also taken as a listing. ExtractField must
 // agree with its rule (a plain re-reading of it that copies the rest of the text for every piece,
-// fine for short texts) for any index, and every row must read back as the name it was made from.
+// fine for short texts) for any index, and every row must keep the name it was made from.
 
 #include "common/UPDutil.h"
 #include "ftp/ListingParser.h"
@@ -55,13 +55,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         FUZZ_CHECK(!line.contains(u'\r') && !line.contains(u'\n') && !line.contains(QChar(0)));
         if (!isUpdateLine(line))
             continue;
-        const QString row = makeListingRow(line);
-        FUZZ_CHECK(row.size() >= 20);
-        // The name reads back as the row's first field; a line without a name field gives
-        // a row whose first field is the size.
-        const QString name = ExtractField(8, line, QStringLiteral(" "), QString());
-        const QString sizeField = ExtractField(4, line, QStringLiteral(" "), QString());
-        FUZZ_CHECK(readListingRow(row).fileName == (name.isEmpty() ? sizeField : name));
+        const ListingRow row = makeListingRow(line);
+        FUZZ_CHECK(row.text.size() >= 20);
+        // The name is the line's end after eight fields, spaces inside kept (a link's name
+        // ends before its arrow), and the row shows it readable.
+        const QString firstWord = ExtractField(8, line, QStringLiteral(" "), QString());
+        FUZZ_CHECK(row.fileName.startsWith(firstWord));
+        FUZZ_CHECK(line.startsWith(u'l') ? line.contains(row.fileName)
+                                         : line.endsWith(row.fileName));
+        FUZZ_CHECK(row.text.startsWith(readableName(row.fileName)));
     }
     FUZZ_CHECK(listingRows(lines).size() <= lines.size());
     return 0;

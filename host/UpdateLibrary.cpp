@@ -1,6 +1,7 @@
 #include "host/UpdateLibrary.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 
 #include <dlfcn.h>
@@ -43,7 +44,12 @@ void UpdateLibrary::update(QWidget *mainWindow) const {
 }
 
 QString UpdateLibrary::defaultLibraryPath() {
-    const QString beside =
-        QCoreApplication::applicationDirPath() + u'/' + QLatin1String(kLibraryName);
-    return QFileInfo::exists(beside) ? beside : QString::fromLatin1(kLibraryName);
+    const QString programDir = QCoreApplication::applicationDirPath();
+    for (const QString &dir :
+         {programDir, programDir + QLatin1String("/" MW_HOST_TO_LIBRARY_DIR)}) {
+        const QString file = dir + u'/' + QLatin1String(kLibraryName);
+        if (QFileInfo::exists(file))
+            return QDir::cleanPath(file);
+    }
+    return QString::fromLatin1(kLibraryName);
 }

@@ -24,8 +24,10 @@ public:
     // Shows the update wizard over mainWindow; returns when it has closed.
     void update(QWidget *mainWindow) const;
 
-    // libMWupd.so next to the executable (where the build and the installation put it) when
-    // it is there, else the bare name, for the dynamic loader's search.
+    // libMWupd.so next to the executable (where the build puts it), else in the installed
+    // library directory relative to the executable's (lib/<multiarch>/marblewing from
+    // libexec/marblewing), when it is there; else the bare name, for the dynamic loader's
+    // search.
     static QString defaultLibraryPath();
 
 private:

@@ -7,7 +7,7 @@ packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev libgtest-dev libgmock-dev libsodium-dev
     python3-pyftpdlib vsftpd minisign fonts-dejavu-core libglib2.0-bin
-    dpkg-dev binutils desktop-file-utils appstream
+    dpkg-dev binutils desktop-file-utils appstream lintian
     xvfb xauth xdotool libxcb1-dev
     "$@"
 )

@@ -252,11 +252,11 @@ void TUPDateMwDlg::listingArrived() {
     PlayBeep(MB_OK);
     blockingPause(1000);
     Done = true;
-    const QString row = ChooseUpdate();
-    if (row.isEmpty())
+    const std::optional<ListingRow> row = ChooseUpdate();
+    if (!row)
         showStartView();
     else
-        startDownload(row);
+        startDownload(*row);
 }
 
 // Ready again: only Ok is enabled, so another listing comes from the same site.
@@ -269,17 +269,15 @@ void TUPDateMwDlg::showStartView() {
     OkBtn->setEnabled(true);
 }
 
-void TUPDateMwDlg::startDownload(const QString &row) {
+void TUPDateMwDlg::startDownload(const ListingRow &row) {
     Done = false;
     clearLog();
-    const ListingRowParts parts = readListingRow(row);
-    if (const SysResult started =
-            session_->download(selectedSite(FtpSite), parts.fileName, parts.size);
+    if (const SysResult started = session_->download(selectedSite(FtpSite), row.fileName, row.size);
         !started) {
         appendToLog(started.errorText());
         return;
     }
-    ExpectedSize = parts.size;
+    ExpectedSize = row.size;
     LastCount = 0;
     display->resize(kLogWidth, kLogHeightWithBar);
 }

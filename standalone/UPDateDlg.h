@@ -4,12 +4,14 @@
 // session then runs the listing, then the chosen update's road (the update, its signature,
 // the check), and starts a verified update. The dialog shows what the session reports.
 
+#include "ftp/ListingParser.h"
 #include "ftp/TFtpClient.h"
 #include "ftp/UpdateSession.h"
 
 #include "common/FormKit.h"
 
 #include <memory>
+#include <optional>
 
 class QComboBox;
 class QFrame;
@@ -64,7 +66,7 @@ public:
 
     // Shows the updates of the listing file in the selection dialog; the chosen listing row,
     // or nothing when none was chosen or there is no listing file.
-    QString ChooseUpdate();
+    std::optional<ListingRow> ChooseUpdate();
 
 private:
     void showSettingsProblems();
@@ -73,7 +75,7 @@ private:
     void clearLog();
     void listingArrived();
     void showStartView();
-    void startDownload(const QString &row);
+    void startDownload(const ListingRow &row);
     void showCount(qint64 count);
     void stageEntered(UpdateSession::Stage stage);
     void startUpdate();

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QVBoxLayout>
+#include <QVariant>
 
 namespace standalone {
 
@@ -93,21 +94,31 @@ void TUPDdirectoryDlg::ListBox1Click() {
     OkBtn->setEnabled(!ListBox1->selectedItems().isEmpty());
 }
 
-QString TUPDdirectoryDlg::selectedRow() const {
-    const QList<QListWidgetItem *> selected = ListBox1->selectedItems();
-    return selected.isEmpty() ? QString() : selected.first()->text();
+void TUPDdirectoryDlg::showRows(const QList<ListingRow> &rows) {
+    for (const ListingRow &row : rows) {
+        auto *item = new QListWidgetItem(row.text, ListBox1);
+        item->setData(Qt::UserRole, QVariant::fromValue(row));
+    }
 }
 
-QString TUPDateMwDlg::ChooseUpdate() {
-    QString result;
+// The row's name as the server sent it, spaces and bytes kept: not read from the text.
+std::optional<ListingRow> TUPDdirectoryDlg::selectedRow() const {
+    const QList<QListWidgetItem *> selected = ListBox1->selectedItems();
+    if (selected.isEmpty())
+        return std::nullopt;
+    return selected.first()->data(Qt::UserRole).value<ListingRow>();
+}
+
+std::optional<ListingRow> TUPDateMwDlg::ChooseUpdate() {
+    std::optional<ListingRow> result;
     // Read and deleted at once, whether or not an update gets chosen.
-    const std::optional<QStringList> rows = session_->takeListing();
+    const std::optional<QList<ListingRow>> rows = session_->takeListing();
     if (!rows)
         return result;
     TUPDdirectoryDlg dialog(this);
     dialog.setWindowTitle(FTP->HostName + FTP->HostDirName);
     CenterForm(&dialog, this);
-    dialog.ListBox1->addItems(*rows);
+    dialog.showRows(*rows);
     dialog.ListBox1->setCurrentRow(-1);
     dialog.ListBox1->clearSelection();
     if (dialog.exec() == mrOk)

@@ -4,6 +4,11 @@
 // each, of which the user picks the one to download.
 
 #include "common/FormKit.h"
+#include "ftp/ListingParser.h"
+
+#include <QList>
+
+#include <optional>
 
 class QFrame;
 class QHeaderView;
@@ -28,8 +33,10 @@ public:
 
     // Ok is enabled exactly while a row is selected.
     void ListBox1Click();
-    // The selected row's text, empty when none is selected.
-    QString selectedRow() const;
+    // Shows the rows in their order, each kept with its item.
+    void showRows(const QList<ListingRow> &rows);
+    // The selected row, nothing when none is selected.
+    std::optional<ListingRow> selectedRow() const;
 };
 
 } // namespace standalone

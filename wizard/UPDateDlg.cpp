@@ -24,6 +24,7 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QVariant>
 
 #include <algorithm>
 
@@ -230,9 +231,9 @@ void TUPDateMwDlg::buildUpdatePage(QWidget *page) {
     shrinkToFit(Label3);
 }
 
-QStringList TUPDateMwDlg::sortedRows(QStringList rows) {
-    std::stable_sort(rows.begin(), rows.end(), [](const QString &a, const QString &b) {
-        return QString::compare(a, b, Qt::CaseInsensitive) < 0;
+QList<ListingRow> TUPDateMwDlg::sortedRows(QList<ListingRow> rows) {
+    std::stable_sort(rows.begin(), rows.end(), [](const ListingRow &a, const ListingRow &b) {
+        return QString::compare(a.text, b.text, Qt::CaseInsensitive) < 0;
     });
     return rows;
 }
@@ -261,10 +262,13 @@ void TUPDateMwDlg::fetchListing() {
     const QString site = selectedSite(FtpSite);
     // Emptied before the fetch, so that a request that cannot even start leaves it empty.
     ListBox1->clear();
-    QStringList rows;
+    QList<ListingRow> rows;
     if (!FetchListing(this, site, rows))
         return;
-    ListBox1->addItems(sortedRows(rows));
+    for (const ListingRow &row : sortedRows(rows)) {
+        auto *item = new QListWidgetItem(row.text, ListBox1);
+        item->setData(Qt::UserRole, QVariant::fromValue(row));
+    }
     ListBox1->clearSelection();
     ListBox1->setCurrentRow(-1);
     handlePendingEventsButInput();
@@ -280,7 +284,8 @@ void TUPDateMwDlg::fetchUpdate() {
     const QList<QListWidgetItem *> selected = ListBox1->selectedItems();
     if (selected.isEmpty())
         return;
-    const ListingRowParts row = readListingRow(selected.first()->text());
+    // The row's name as the server sent it, spaces and bytes kept: not read from the text.
+    const ListingRow row = selected.first()->data(Qt::UserRole).value<ListingRow>();
     SelectedFileName = row.fileName;
     // The name comes from the server: it may only name a plain file in the updates directory.
     const std::optional<QString> localPath = updateFilePath(SelectedFileName);

@@ -4,6 +4,8 @@
 // the choice of one update to the start of the downloaded setup program.
 
 #include "common/FormKit.h"
+#include "ftp/ListingParser.h"
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -53,8 +55,9 @@ public:
     void ListBox1Click();
     void EditBtnClick();
 
-    // Rows sorted as the platform's sorted list sorts them: without regard to letter case.
-    static QStringList sortedRows(QStringList rows);
+    // Rows sorted as the platform's sorted list sorts them: their texts without regard to
+    // letter case.
+    static QList<ListingRow> sortedRows(QList<ListingRow> rows);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -17,43 +17,92 @@ QString line(const char *text) {
 }
 
 struct RowCase {
-    const char *line;
-    const char *row; // nullptr: not an update line
+    const char *line; // the listing line's bytes
+    const char *text; // the row the user sees, in UTF-8; nullptr: not an update line
+    const char *name; // the name's bytes, as RETR sends them
+    qint32 size;
 };
 
 class ListingRowTest : public ::testing::TestWithParam<RowCase> {};
 
-TEST_P(ListingRowTest, PicksUpdateLinesAndPadsTheirColumns) {
+TEST_P(ListingRowTest, PicksUpdateLinesKeepsTheirNamesAndPadsTheColumns) {
     const RowCase &c = GetParam();
-    const QStringList rows = listingRows({line(c.line)});
-    if (!c.row) {
+    const QList<ListingRow> rows = listingRows({line(c.line)});
+    if (!c.text) {
         EXPECT_TRUE(rows.isEmpty());
         return;
     }
     ASSERT_EQ(rows.size(), 1);
-    EXPECT_EQ(rows[0], line(c.row));
+    EXPECT_EQ(rows[0].text, QString::fromUtf8(c.text));
+    EXPECT_EQ(toBytes8(rows[0].fileName), QByteArray(c.name));
+    EXPECT_EQ(rows[0].size, c.size);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, ListingRowTest,
     ::testing::Values(
-        RowCase{"-rw-r--r--   1 ftp  ftp   1234567 Jan  5  2024 UPDATE.EXE",
-                "UPDATE.EXE   1234567"},
-        RowCase{"-rw-r--r-- 1 ftp ftp 123456 Jan 5 12:00 upd.exe", "upd.exe       123456"},
+        RowCase{"-rw-r--r--   1 ftp  ftp   1234567 Jan  5  2024 UPDATE.EXE", "UPDATE.EXE   1234567",
+                "UPDATE.EXE", 1234567},
+        RowCase{"-rw-r--r-- 1 ftp ftp 123456 Jan 5 12:00 upd.exe", "upd.exe       123456",
+                "upd.exe", 123456},
         RowCase{"-rw-r--r-- 1 ftp ftp 123456789 Jan 5 2024 fifteen-chars.exe",
-                "fifteen-chars.exe 123456789"},
-        RowCase{"-rw-r--r-- 1 ftp ftp 42 Jan 5 2024 Setup.ExE", "Setup.ExE         42"},
-        RowCase{"fix.exe", "                    "},
-        RowCase{"-rw-r--r-- 1 ftp ftp 9 Jan 5 2024 two words.exe", "two"
-                                                                   "                9"},
-        RowCase{"lrwxrwxrwx 1 ftp ftp 9 Jan 5 2024 new.exe -> old.exe", "new.exe            9"},
-        RowCase{"drwxr-xr-x 2 ftp ftp 4096 Jan 5 2024 dir.exe", "dir.exe         4096"},
-        RowCase{"-rw-r--r-- 1 ftp ftp 10 Jan 5 2024 readme.txt", nullptr},
-        RowCase{"-rw-r--r-- 1 ftp ftp 10 Jan 5 2024 tool.exe.bak", nullptr},
-        RowCase{"-rw-r--r-- 1 ftp ftp 10 Jan 5 2024 fix.exe ", nullptr},
-        RowCase{"-rw-r--r-- 1 ftp ftp 10 Jan 5 2024 fix.exe\t", nullptr},
-        RowCase{"-rw-r--r-- 1 ftp ftp 10 Jan 5 2024 a.exe\\b", nullptr},
-        RowCase{"-rw-r--r-- 1 ftp ftp 10 Jan 5 2024 c:exe", nullptr}));
+                "fifteen-chars.exe 123456789", "fifteen-chars.exe", 123456789},
+        RowCase{"-rw-r--r-- 1 ftp ftp 42 Jan 5 2024 Setup.ExE", "Setup.ExE         42", "Setup.ExE",
+                42},
+        RowCase{"fix.exe", "                    ", "", 0},
+        // The name is the rest of the line: spaces inside it are kept.
+        RowCase{"-rw-r--r-- 1 ftp ftp 9 Jan 5 2024 two words.exe", "two words.exe        9",
+                "two words.exe", 9},
+        RowCase{"-rw-r--r-- 1 ftp ftp 9 Jan 5 2024   my  update.exe", "my  update.exe        9",
+                "my  update.exe", 9},
+        RowCase{"lrwxrwxrwx 1 ftp ftp 9 Jan 5 2024 new.exe -> old.exe", "new.exe            9",
+                "new.exe", 9},
+        RowCase{"lrwxrwxrwx 1 ftp ftp 9 Jan 5 2024 new one.exe -> old.exe", "new one.exe        9",
+                "new one.exe", 9},
+        RowCase{"drwxr-xr-x 2 ftp ftp 4096 Jan 5 2024 dir.exe", "dir.exe         4096", "dir.exe",
+                4096},
+        // Valid UTF-8 is shown decoded and padded by the characters it shows; anything else
+        // as Latin-1. The name stays the server's bytes.
+        RowCase{"-rw-r--r-- 1 ftp ftp 12 Jan 5 2024 Gr\xc3\xbc\xc3\x9f"
+                "e.exe",
+                "Grüße.exe         12",
+                "Gr\xc3\xbc\xc3\x9f"
+                "e.exe",
+                12},
+        RowCase{"-rw-r--r-- 1 ftp ftp 1234 Jan 5 2024 Gr\xc3\xb6\xc3\x9f"
+                "e-\xc3\x9c"
+                "bung.exe",
+                "Größe-Übung.exe     1234",
+                "Gr\xc3\xb6\xc3\x9f"
+                "e-\xc3\x9c"
+                "bung.exe",
+                1234},
+        RowCase{"-rw-r--r-- 1 ftp ftp 7 Jan 5 2024 Cafe\xcc\x81.exe", // e and a combining acute
+                "Cafe\xcc\x81.exe"
+                "           7",
+                "Cafe\xcc\x81.exe", 7},
+        RowCase{"-rw-r--r-- 1 ftp ftp 7 Jan 5 2024 caf\xe9 \xff.exe", "café ÿ.exe         7",
+                "caf\xe9 \xff.exe", 7},
+        RowCase{"-rw-r--r-- 1 ftp ftp 7 Jan 5 2024 \xc3\xa9\xe9.exe", // UTF-8, then not
+                "Ã©é.exe            7", "\xc3\xa9\xe9.exe", 7},
+        RowCase{"-rw-r--r-- 1 ftp ftp 7 Jan 5 2024 \xc0\xaf.exe", // an overlong "/"
+                "À¯.exe             7", "\xc0\xaf.exe", 7},
+        // The size column as a signed 32-bit decimal, 0 when it is not one.
+        RowCase{"-rw-r--r-- 1 ftp ftp 2147483647 Jan 5 2024 big.exe", "big.exe     2147483647",
+                "big.exe", 2147483647},
+        RowCase{"-rw-r--r-- 1 ftp ftp 2147483648 Jan 5 2024 huge.exe", "huge.exe    2147483648",
+                "huge.exe", 0},
+        RowCase{"-rw-r--r-- 1 ftp ftp 12x Jan 5 2024 odd.exe", "odd.exe          12x", "odd.exe",
+                0},
+        RowCase{"-rw-r--r-- 1 ftp ftp -12 Jan 5 2024 neg.exe", "neg.exe          -12", "neg.exe",
+                -12},
+        // Not update lines.
+        RowCase{"-rw-r--r-- 1 ftp ftp 10 Jan 5 2024 readme.txt", nullptr, nullptr, 0},
+        RowCase{"-rw-r--r-- 1 ftp ftp 10 Jan 5 2024 tool.exe.bak", nullptr, nullptr, 0},
+        RowCase{"-rw-r--r-- 1 ftp ftp 10 Jan 5 2024 fix.exe ", nullptr, nullptr, 0},
+        RowCase{"-rw-r--r-- 1 ftp ftp 10 Jan 5 2024 fix.exe\t", nullptr, nullptr, 0},
+        RowCase{"-rw-r--r-- 1 ftp ftp 10 Jan 5 2024 a.exe\\b", nullptr, nullptr, 0},
+        RowCase{"-rw-r--r-- 1 ftp ftp 10 Jan 5 2024 c:exe", nullptr, nullptr, 0}));
 
 TEST(ListingText, EndsLinesAtCrLfLfOrCrAndStopsAtNul) {
     static const char raw[] = "a\r\nb\nc\rd\r\n\r\ne\0f\ng";
@@ -82,19 +131,19 @@ TEST_F(ParseListingTest, FillsRowsInFileOrderAndConsumesTheFile) {
     writeListing("-rw-r--r-- 1 ftp ftp 20 Jan 5 2024 b.exe\r\n"
                  "-rw-r--r-- 1 ftp ftp 10 Jan 5 2024 notes.txt\r"
                  "-rw-r--r-- 1 ftp ftp 30 Jan 5 2024 A.EXE\n");
-    QStringList target{"stale"};
+    QList<ListingRow> target{ListingRow{QStringLiteral("stale"), QString(), 0}};
     ParseListing(target);
-    EXPECT_EQ(target, (QStringList{"b.exe             20", "A.EXE             30"}));
+    EXPECT_EQ(rowTexts(target), (QStringList{"b.exe             20", "A.EXE             30"}));
     EXPECT_FALSE(QFile::exists(kListingFileName));
 }
 
 TEST_F(ParseListingTest, ClearsTheTargetWhenThereIsNothingToParse) {
-    QStringList target{"stale"};
+    QList<ListingRow> target{ListingRow{QStringLiteral("stale"), QString(), 0}};
     ParseListing(target); // no file
     EXPECT_TRUE(target.isEmpty());
 
     writeListing("-rw-r--r-- 1 ftp ftp 10 Jan 5 2024 notes.txt\n");
-    target = {"stale"};
+    target = {ListingRow{QStringLiteral("stale"), QString(), 0}};
     ParseListing(target);
     EXPECT_TRUE(target.isEmpty());
     EXPECT_FALSE(QFile::exists(kListingFileName));
@@ -102,38 +151,13 @@ TEST_F(ParseListingTest, ClearsTheTargetWhenThereIsNothingToParse) {
 
 TEST_F(ParseListingTest, ALargerFileIsNotReadButDeleted) {
     writeListing(QByteArray(kMaxListingBytes + 1, '\n'));
-    QStringList target{"stale"};
+    QList<ListingRow> target{ListingRow{QStringLiteral("stale"), QString(), 0}};
     EXPECT_THROW(ParseListing(target), MwError);
     EXPECT_FALSE(QFile::exists(kListingFileName));
 
     writeListing(QByteArray(kMaxListingBytes - 6, ' ') + "\nx.exe");
     ParseListing(target);
-    EXPECT_EQ(target, QStringList{"            " + QString(8, u' ')});
-}
-
-struct ReadBackCase {
-    const char *row;
-    const char *name;
-    qint32 size;
-};
-
-TEST(ReadListingRow, GivesTheNameAndASignedThirtyTwoBitSize) {
-    const ReadBackCase cases[] = {
-        {"setup.exe    1234567", "setup.exe", 1234567},
-        {"upd.exe       123456", "upd.exe", 123456},
-        {"fifteen-chars.exe 123456789", "fifteen-chars.exe", 123456789},
-        {"big.exe   2147483647", "big.exe", 2147483647},
-        {"huge.exe  2147483648", "huge.exe", 0},
-        {"odd.exe        12x", "odd.exe", 0},
-        {"nosize.exe          ", "nosize.exe", 0},
-        {"                    ", "", 0},
-        {"neg.exe          -12", "neg.exe", -12},
-    };
-    for (const ReadBackCase &c : cases) {
-        const ListingRowParts parts = readListingRow(QString::fromLatin1(c.row));
-        EXPECT_EQ(parts.fileName, QString::fromLatin1(c.name)) << c.row;
-        EXPECT_EQ(parts.size, c.size) << c.row;
-    }
+    EXPECT_EQ(rowTexts(target), QStringList{"            " + QString(8, u' ')});
 }
 
 TEST(SplitSiteEntry, TakesTheHostAndTheDirectoryAfterIt) {

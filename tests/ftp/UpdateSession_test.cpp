@@ -120,7 +120,9 @@ TEST_F(SessionTest, ListingGivesTheUpdateRowsAndTheFileGoesOnceRead) {
         EXPECT_EQ(trace.first(), u"Connecting...");
         EXPECT_EQ(session->listingPath(), kListingFileName);
         EXPECT_TRUE(LocalFiles::fileExists(session->listingPath()));
-        EXPECT_EQ(session->takeListing(), c.rows);
+        const std::optional<QList<ListingRow>> rows = session->takeListing();
+        ASSERT_TRUE(rows.has_value());
+        EXPECT_EQ(rowTexts(*rows), c.rows);
         EXPECT_FALSE(LocalFiles::fileExists(session->listingPath()));
         EXPECT_EQ(session->takeListing(), std::nullopt);
     }

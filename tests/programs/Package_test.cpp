@@ -1,7 +1,9 @@
 // The Debian package as a user's machine gets it: extracted with dpkg-deb into a temporary
 // root, its files where the system looks for them, its programs running from there, its
-// desktop files accepted by the validators. The package is named by MW_PACKAGE_FILE
-// (scripts/test.sh makes one from a Release build); without it the tests skip.
+// desktop files accepted by the validators, its binaries hardened, lintian without errors or
+// warnings; and installed, run, removed and purged by dpkg in a scratch root of its own. The
+// package is named by MW_PACKAGE_FILE (scripts/test.sh makes one from a Release build);
+// without it the tests skip.
 
 #include "tests/programs/ProgramRun.h"
 #include "tests/support/QtPrinters.h"
@@ -10,20 +12,40 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <memory>
 
 namespace {
 
 const QString kPrivateDir = QStringLiteral("usr/lib/" MW_MULTIARCH "/marblewing");
+const QString kHostFile = QStringLiteral("usr/libexec/marblewing/mwhost");
+const QString kProgramFile = QStringLiteral("usr/bin/MWUPDEXE");
+const QString kLibraryFile = kPrivateDir + QStringLiteral("/libMWupd.so");
+const QString kDocDir = QStringLiteral("usr/share/doc/" MW_PACKAGE_NAME);
 const QString kDesktopFile =
     QStringLiteral("usr/share/applications/marblewing-update-express.desktop");
 const QString kMetainfoFile =
     QStringLiteral("usr/share/metainfo/net.marblewing.update_express.metainfo.xml");
-const QString kExampleFile =
-    QStringLiteral("usr/share/doc/" MW_PACKAGE_NAME "/examples/update.conf");
+const QString kExampleFile = kDocDir + QStringLiteral("/examples/update.conf");
+
+// Runs both programs of a package unpacked below root: the program's version, and the host
+// finding the library in its private directory without being told where it is.
+void expectProgramsRun(const QString &root) {
+    const ProgramRun version = runWithoutDisplay(root + u'/' + kProgramFile, {"--version"});
+    EXPECT_EQ(version.exitCode, 0) << version.err.toStdString();
+    EXPECT_EQ(version.out, QStringLiteral("MWUPDEXE " MW_VERSION "\n"));
+
+    const QString host = root + u'/' + kHostFile;
+    const ProgramRun hostVersion = runWithoutDisplay(host, {"--version"});
+    EXPECT_EQ(hostVersion.out, QStringLiteral("mwhost " MW_VERSION "\n"));
+    const ProgramRun lookup = runWithoutDisplay(host, {"--show-library"});
+    EXPECT_EQ(lookup.exitCode, 0) << lookup.err.toStdString();
+    EXPECT_EQ(lookup.out, QDir(root).canonicalPath() + u'/' + kLibraryFile + u'\n');
+}
 
 class PackageTest : public ::testing::Test {
 protected:
@@ -62,10 +84,12 @@ TEST_F(PackageTest, HoldsExactlyTheInstalledFiles) {
     files.sort();
     // Only MWUPDEXE on the PATH; the library and its host off the PATH and the linker's path.
     QStringList expected{
-        QStringLiteral("usr/bin/MWUPDEXE"),
-        kPrivateDir + QStringLiteral("/libMWupd.so"),
-        kPrivateDir + QStringLiteral("/mwhost"),
+        kProgramFile,
+        kLibraryFile,
+        kHostFile,
         kDesktopFile,
+        kDocDir + QStringLiteral("/changelog.gz"),
+        kDocDir + QStringLiteral("/copyright"),
         kExampleFile,
         QStringLiteral("usr/share/icons/hicolor/scalable/apps/marblewing-update-express.svg"),
         QStringLiteral("usr/share/man/man1/MWUPDEXE.1.gz"),
@@ -75,27 +99,14 @@ TEST_F(PackageTest, HoldsExactlyTheInstalledFiles) {
     EXPECT_EQ(files, expected);
 }
 
-TEST_F(PackageTest, ProgramRunsFromThePackage) {
-    const ProgramRun version = run(inRoot(QStringLiteral("usr/bin/MWUPDEXE")), {"--version"});
-    EXPECT_EQ(version.exitCode, 0) << version.err.toStdString();
-    EXPECT_EQ(version.out, QStringLiteral("MWUPDEXE " MW_VERSION "\n"));
-}
-
-TEST_F(PackageTest, HostLoadsTheLibraryBesideIt) {
-    const QString host = inRoot(kPrivateDir + QStringLiteral("/mwhost"));
-    const ProgramRun version = run(host, {"--version"});
-    EXPECT_EQ(version.out, QStringLiteral("mwhost " MW_VERSION "\n"));
-    const ProgramRun lookup = run(host, {"--show-library"});
-    EXPECT_EQ(lookup.exitCode, 0) << lookup.err.toStdString();
-    EXPECT_EQ(lookup.out,
-              QDir(root->path()).canonicalPath() + u'/' + kPrivateDir + "/libMWupd.so\n");
+TEST_F(PackageTest, ProgramsRunFromThePackage) {
+    expectProgramsRun(root->path());
 }
 
 // Only dlopen loads the library: it carries no SONAME that would ask for a public
 // development link.
 TEST_F(PackageTest, LibraryIsAModuleWithoutSoname) {
-    const ProgramRun dynamic = run(QStringLiteral("readelf"),
-                                   {"-d", inRoot(kPrivateDir + QStringLiteral("/libMWupd.so"))});
+    const ProgramRun dynamic = run(QStringLiteral("readelf"), {"-d", inRoot(kLibraryFile)});
     ASSERT_EQ(dynamic.exitCode, 0) << dynamic.err.toStdString();
     EXPECT_TRUE(dynamic.out.contains(QStringLiteral("NEEDED")));
     EXPECT_FALSE(dynamic.out.contains(QStringLiteral("SONAME")));
@@ -124,7 +135,8 @@ INSTANTIATE_TEST_SUITE_P(
         ValidatorCase{"DesktopEntry", {"desktop-file-validate"}, kDesktopFile},
         ValidatorCase{"Metainfo", {"appstreamcli", "validate", "--no-net"}, kMetainfoFile},
         ValidatorCase{
-            "ManualPage", {"gzip", "-t"}, QStringLiteral("usr/share/man/man1/MWUPDEXE.1.gz")}),
+            "ManualPage", {"gzip", "-t"}, QStringLiteral("usr/share/man/man1/MWUPDEXE.1.gz")},
+        ValidatorCase{"Changelog", {"gzip", "-t"}, kDocDir + QStringLiteral("/changelog.gz")}),
     [](const ::testing::TestParamInfo<ValidatorCase> &param) { return param.param.name; });
 
 // The menu entry's icon and program are the package's own.
@@ -157,6 +169,156 @@ TEST_F(PackageTest, DependsComeFromTheBinaries) {
     for (const char *package :
          {"libqt6widgets6", "libqt6network6", "libsodium23", "libc6", "qt6-qpa-plugins"})
         EXPECT_TRUE(depends.out.contains(QLatin1String(package))) << depends.out.toStdString();
+}
+
+// Lintian's verdict: any error or warning fails; the pedantic, informational and
+// experimental tags are listed in the test's output.
+TEST_F(PackageTest, LintianFindsNoErrorOrWarning) {
+    const ProgramRun lintian =
+        runWithoutDisplay(QStringLiteral("lintian"),
+                          {"--no-cfg", "--display-experimental", "--display-info", "--pedantic",
+                           "--fail-on", "error,warning", packageFile},
+                          180000);
+    ASSERT_TRUE(lintian.finished) << lintian.err.toStdString();
+    QStringList failing;
+    for (const QString &line : lintian.out.split(u'\n', Qt::SkipEmptyParts)) {
+        std::cout << "lintian: " << line.toStdString() << '\n';
+        if (line.startsWith(QLatin1String("E: ")) || line.startsWith(QLatin1String("W: ")))
+            failing << line;
+    }
+    EXPECT_EQ(failing, QStringList());
+    EXPECT_EQ(lintian.exitCode, 0) << lintian.err.toStdString();
+}
+
+struct BinaryCase {
+    const char *name;
+    QString file;
+    bool executable; // a program rather than a library: position-independent too
+};
+
+class PackageBinaryTest : public PackageTest, public ::testing::WithParamInterface<BinaryCase> {};
+
+// Built with dpkg-buildflags and hardening=+all, and stripped of the .comment section.
+TEST_P(PackageBinaryTest, IsHardenedAndStripped) {
+    const QString file = inRoot(GetParam().file);
+    const ProgramRun dynamic = run(QStringLiteral("readelf"), {"-W", "-d", file});
+    ASSERT_EQ(dynamic.exitCode, 0) << dynamic.err.toStdString();
+    EXPECT_TRUE(dynamic.out.contains(QStringLiteral("BIND_NOW"))) << "now";
+    if (GetParam().executable) {
+        EXPECT_TRUE(dynamic.out.contains(QRegularExpression(QStringLiteral("FLAGS_1.*\\bPIE\\b"))))
+            << "PIE";
+    }
+
+    const ProgramRun segments = run(QStringLiteral("readelf"), {"-W", "-l", file});
+    EXPECT_TRUE(segments.out.contains(QStringLiteral("GNU_RELRO"))) << "relro";
+
+    const ProgramRun symbols = run(QStringLiteral("readelf"), {"-W", "--dyn-syms", file});
+    EXPECT_TRUE(symbols.out.contains(QStringLiteral("__stack_chk_fail"))) << "stack protector";
+    EXPECT_TRUE(symbols.out.contains(QRegularExpression(QStringLiteral("\\b__\\w+_chk\\b"))))
+        << "fortify";
+
+    const ProgramRun sections = run(QStringLiteral("readelf"), {"-W", "-S", file});
+    ASSERT_EQ(sections.exitCode, 0) << sections.err.toStdString();
+    EXPECT_TRUE(sections.out.contains(QStringLiteral(".text")));
+    EXPECT_FALSE(sections.out.contains(QStringLiteral(".comment")));
+    EXPECT_FALSE(sections.out.contains(QStringLiteral(".symtab")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, PackageBinaryTest,
+                         ::testing::Values(BinaryCase{"Program", kProgramFile, true},
+                                           BinaryCase{"Host", kHostFile, true},
+                                           BinaryCase{"Library", kLibraryFile, false}),
+                         [](const ::testing::TestParamInfo<BinaryCase> &param) {
+                             return param.param.name;
+                         });
+
+// dpkg with an installation root and a database of its own: an empty status file, as on a
+// machine without other packages. The package's dependencies are not installed there.
+class ScratchRoot {
+public:
+    ScratchRoot() {
+        for (const char *dir : {"info", "updates", "triggers"})
+            ok_ = ok_ && QDir().mkpath(adminDir() + u'/' + QLatin1String(dir));
+        for (const char *name : {"status", "available"}) {
+            QFile file(adminDir() + u'/' + QLatin1String(name));
+            ok_ = ok_ && file.open(QIODevice::WriteOnly);
+        }
+    }
+    bool isReady() const { return dir_.isValid() && ok_; }
+    QString path() const { return dir_.path(); }
+    QString adminDir() const { return dir_.filePath(QStringLiteral("var/lib/dpkg")); }
+
+    // --force-not-root: an ordinary user may run the tests as well, in a root of their own.
+    ProgramRun dpkg(QStringList arguments) const {
+        arguments.prepend(QStringLiteral("--force-not-root"));
+        arguments.prepend(QStringLiteral("--root=") + path());
+        return runWithoutDisplay(QStringLiteral("dpkg"), arguments, 120000);
+    }
+    // The package's status in this root's database ("" when it knows nothing of it).
+    QString status() const {
+        const ProgramRun query = runWithoutDisplay(
+            QStringLiteral("dpkg-query"),
+            {"--admindir=" + adminDir(), "--show", "--showformat=${Status}", MW_PACKAGE_NAME});
+        return query.exitCode == 0 ? query.out : QString();
+    }
+    // Every file, directory and link below the root, dpkg's own database and log aside.
+    QStringList entriesOutsideDpkg() const {
+        QStringList entries;
+        const QDir root(path());
+        QDirIterator it(path(),
+                        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString entry = root.relativeFilePath(it.next());
+            const auto within = [&entry](const char *dir) {
+                return entry == QLatin1String(dir) || entry.startsWith(QLatin1String(dir) + u'/');
+            };
+            const bool dpkgOwn = entry == u"var" || entry == u"var/lib" || within("var/lib/dpkg") ||
+                                 within("var/log");
+            if (!dpkgOwn)
+                entries << entry;
+        }
+        return entries;
+    }
+    // What the database still holds of the package: its info files, its status entry.
+    QStringList databaseTraces() const {
+        QStringList traces =
+            QDir(adminDir() + QStringLiteral("/info"))
+                .entryList({QStringLiteral(MW_PACKAGE_NAME ".*")}, QDir::Files | QDir::Hidden);
+        QFile statusFile(adminDir() + QStringLiteral("/status"));
+        if (statusFile.open(QIODevice::ReadOnly) &&
+            statusFile.readAll().contains("Package: " MW_PACKAGE_NAME "\n"))
+            traces << QStringLiteral("status");
+        return traces;
+    }
+
+private:
+    QTemporaryDir dir_;
+    bool ok_ = true;
+};
+
+// Installed by dpkg, the programs run from the installed files; removed and purged, the root
+// holds nothing of the package.
+TEST_F(PackageTest, InstallsRunsAndPurgesInAScratchRoot) {
+    const ScratchRoot scratch;
+    ASSERT_TRUE(scratch.isReady());
+
+    const ProgramRun install = scratch.dpkg({"--force-depends", "--install", packageFile});
+    ASSERT_EQ(install.exitCode, 0) << install.out.toStdString() << install.err.toStdString();
+    EXPECT_EQ(scratch.status(), QStringLiteral("install ok installed"));
+    expectProgramsRun(scratch.path());
+
+    const ProgramRun remove = scratch.dpkg({"--remove", MW_PACKAGE_NAME});
+    ASSERT_EQ(remove.exitCode, 0) << remove.out.toStdString() << remove.err.toStdString();
+    // Nothing is a conffile, so nothing is kept for a purge.
+    EXPECT_EQ(scratch.entriesOutsideDpkg(), QStringList());
+    EXPECT_EQ(scratch.databaseTraces(), QStringList());
+
+    const ProgramRun purge = scratch.dpkg({"--purge", MW_PACKAGE_NAME});
+    ASSERT_EQ(purge.exitCode, 0) << purge.out.toStdString() << purge.err.toStdString();
+    EXPECT_EQ(scratch.entriesOutsideDpkg(), QStringList());
+    EXPECT_EQ(scratch.databaseTraces(), QStringList());
+    EXPECT_EQ(scratch.status(), QString());
 }
 
 } // namespace

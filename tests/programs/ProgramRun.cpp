@@ -3,7 +3,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-ProgramRun runWithoutDisplay(const QString &program, const QStringList &arguments) {
+ProgramRun runWithoutDisplay(const QString &program, const QStringList &arguments, int timeoutMs) {
     QTemporaryDir home;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
@@ -17,7 +17,7 @@ ProgramRun runWithoutDisplay(const QString &program, const QStringList &argument
     process.start(program, arguments);
     ProgramRun run;
     // A program that wrongly waits for a window system is stopped rather than left hanging.
-    if (!process.waitForFinished(30000)) {
+    if (!process.waitForFinished(timeoutMs)) {
         process.kill();
         process.waitForFinished();
     } else {

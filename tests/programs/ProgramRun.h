@@ -13,4 +13,6 @@ struct ProgramRun {
     QString err;
 };
 
-ProgramRun runWithoutDisplay(const QString &program, const QStringList &arguments);
+// A program still running after timeoutMs is killed (finished stays false).
+ProgramRun runWithoutDisplay(const QString &program, const QStringList &arguments,
+                             int timeoutMs = 30000);

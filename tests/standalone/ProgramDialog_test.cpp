@@ -2,6 +2,7 @@
 // its progress, the signature check and the start; and every way it ends without a start.
 
 #include "tests/standalone/ProgramTestSupport.h"
+#include "tests/support/QtPrinters.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/UserSettingsFile.h"
 
@@ -153,6 +154,54 @@ TEST_F(ProgramTest, DownloadsVerifiesAndStartsTheChosenUpdate) {
     EXPECT_TRUE(QFileInfo(SignedSite::localPath(kUpdate)).isExecutable());
     EXPECT_FALSE(LocalFiles::fileExists(signatureFileName(SignedSite::localPath(kUpdate))));
 }
+
+// Names as the server sends them: a UTF-8 name shows as its characters with the columns in
+// line, a name with spaces is taken whole, and either is fetched, verified and started.
+struct ServerName {
+    const char *label;
+    const char *name; // UTF-8
+};
+
+class ServerNameTest : public ProgramTest, public ::testing::WithParamInterface<ServerName> {};
+
+TEST_P(ServerNameTest, ShowsFetchesAndStartsTheUpdateByItsWholeName) {
+    const QString name = QString::fromUtf8(GetParam().name);
+    const QString marker = workDir.filePath(QStringLiteral("ran"));
+    const QByteArray program = SignedSite::markerScript(marker);
+    site.publish(name, program);
+    site.publish(kUpdate, "x");
+
+    TUPDateMwDlg dialog(nullptr);
+    QStringList rows;
+    QStringList outOfColumns;
+    ModalDriver driver(
+        {pressOk(dialog),
+         when(
+             "the selection dialog", [] { return topModal<TUPDdirectoryDlg>() != nullptr; },
+             [&] {
+                 const QListWidget *list = topModal<TUPDdirectoryDlg>()->ListBox1;
+                 rows = rowsOf(list);
+                 outOfColumns = rowsOutOfColumns(list);
+             }),
+         choose(name)});
+    EXPECT_EQ(dialog.exec(), 1) << logLines(dialog).join(u'\n').toStdString();
+    drainQuitRequest();
+
+    const QString size = QString::number(program.size()).rightJustified(8);
+    EXPECT_TRUE(rows.contains(name.leftJustified(11) + u' ' + size))
+        << rows.join(u'|').toStdString();
+    EXPECT_TRUE(
+        rows.contains(kUpdate.leftJustified(11) + u' ' + QStringLiteral("1").rightJustified(8)));
+    EXPECT_EQ(outOfColumns, QStringList());
+    EXPECT_TRUE(waitUntil([&] { return QFile::exists(marker); })) << "the update did not run";
+    EXPECT_TRUE(QFileInfo(SignedSite::localPath(name)).isExecutable());
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, ServerNameTest,
+                         ::testing::Values(ServerName{"Utf8", "Größe-Übung.exe"},
+                                           ServerName{"ShortUtf8", "Über.exe"},
+                                           ServerName{"Spaces", "my update.exe"}),
+                         [](const auto &testCase) { return std::string(testCase.param.label); });
 
 // After a download that must not be started: one clear line, nothing started, no quit, and
 // one press of Close ends the dialog.

@@ -46,10 +46,15 @@ void clickRow(QListWidget *list, int row) {
                       list->visualItemRect(list->item(row)).center());
 }
 
+// The text of the chosen row, nothing when none was chosen.
+std::optional<QString> chosenText(const std::optional<ListingRow> &row) {
+    return row ? std::optional<QString>(row->text) : std::nullopt;
+}
+
 struct Leaving {
     const char *name;
     std::function<void(TUPDdirectoryDlg *)> act;
-    QString expected;
+    std::optional<QString> expected;
 };
 
 class SelectionTest : public ProgramTest, public ::testing::WithParamInterface<Leaving> {};
@@ -77,7 +82,7 @@ TEST_P(SelectionTest, ShowsRowsInFileOrderAndGivesBackTheChoice) {
             EXPECT_EQ(dialog->Panel1->geometry(), panel);
             GetParam().act(dialog);
         })});
-    EXPECT_EQ(owner.ChooseUpdate(), GetParam().expected);
+    EXPECT_EQ(chosenText(owner.ChooseUpdate()), GetParam().expected);
     EXPECT_FALSE(LocalFiles::fileExists(kListingFileName));
 }
 
@@ -111,13 +116,13 @@ const Leaving kLeavings[] = {
          clickRow(d->ListBox1, 0);
          QTest::mouseClick(d->CancelBtn, Qt::LeftButton);
      },
-     QString()},
+     std::nullopt},
     {"CloseBoxWithRowSelected",
      [](TUPDdirectoryDlg *d) {
          clickRow(d->ListBox1, 0);
          d->close();
      },
-     QString()},
+     std::nullopt},
     {"EscDoesNothing",
      [](TUPDdirectoryDlg *d) {
          clickRow(d->ListBox1, 0);
@@ -126,7 +131,7 @@ const Leaving kLeavings[] = {
          EXPECT_TRUE(d->isVisible());
          QTest::mouseClick(d->CancelBtn, Qt::LeftButton);
      },
-     QString()},
+     std::nullopt},
 };
 
 INSTANTIATE_TEST_SUITE_P(Leavings, SelectionTest, ::testing::ValuesIn(kLeavings),
@@ -143,7 +148,7 @@ TEST_F(ProgramTest, NoListingFileShowsNoSelectionDialog) {
         }
     });
     guard.start(20);
-    EXPECT_EQ(owner.ChooseUpdate(), QString());
+    EXPECT_FALSE(owner.ChooseUpdate().has_value());
     EXPECT_FALSE(shown);
 }
 

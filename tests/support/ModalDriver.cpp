@@ -2,10 +2,13 @@
 
 #include <QAbstractButton>
 #include <QDialog>
+#include <QFontMetricsF>
 #include <QListWidget>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 ModalDriver::ModalDriver(std::vector<Step> steps, int timeoutMs)
     : steps_(std::move(steps)) {
@@ -109,4 +112,21 @@ QStringList rowsOf(const QListWidget *list) {
     for (int i = 0; i < list->count(); ++i)
         rows.append(list->item(i)->text());
     return rows;
+}
+
+QStringList rowsOutOfColumns(const QListWidget *list) {
+    const QFontMetricsF metrics(list->font());
+    const qreal column = metrics.horizontalAdvance(u' ');
+    QStringList out;
+    for (const QString &row : rowsOf(list)) {
+        // Every character ends where its column ends: the next one starts on the grid.
+        for (qsizetype n = 1; n <= row.size(); ++n) {
+            if (column <= 0 ||
+                std::abs(metrics.horizontalAdvance(row.left(n)) - n * column) > 0.5) {
+                out.append(row);
+                break;
+            }
+        }
+    }
+    return out;
 }

@@ -78,3 +78,6 @@ bool clickRow(QListWidget *list, const QString &text);
 void pressKey(QWidget *dialog, Qt::Key key);
 // The rows of a list widget.
 QStringList rowsOf(const QListWidget *list);
+// The rows of a list widget whose characters do not stand in the columns of its font, each
+// one space's advance wide, as the user sees them; empty when the columns line up.
+QStringList rowsOutOfColumns(const QListWidget *list);

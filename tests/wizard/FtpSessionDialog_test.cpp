@@ -96,9 +96,9 @@ TEST_F(FtpSessionDialogTest, ListingGivesRowsOfUpdatesAndConsumesTheFile) {
     };
     for (const auto &c : cases) {
         ModalDriver driver({});
-        QStringList rows{QStringLiteral("stale")};
+        QList<ListingRow> rows{ListingRow{QStringLiteral("stale"), QString(), 0}};
         EXPECT_TRUE(FetchListing(&owner, c.entry, rows)) << c.entry.toStdString();
-        EXPECT_EQ(rows, c.rows);
+        EXPECT_EQ(rowTexts(rows), c.rows);
         EXPECT_FALSE(LocalFiles::fileExists(kListingFileName));
     }
 }
@@ -123,7 +123,7 @@ TEST_P(FailedListingTest, ShowsTheErrorUntilTheUserLeaves) {
             QTimer::singleShot(0, dialog, [dialog] { dialog->close(); });
         return true;
     })});
-    QStringList rows{QStringLiteral("stale")};
+    QList<ListingRow> rows{ListingRow{QStringLiteral("stale"), QString(), 0}};
     TUPDftpDlg dialog(&owner);
     const int result = dialog.RunListing(site.site().siteEntry(QStringLiteral("/missing")));
     EXPECT_EQ(result, TUPDftpDlg::kCancelled);
@@ -145,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(Leaving, FailedListingTest,
                          ::testing::Values(Leave::CancelButton, Leave::EscKey, Leave::CloseBox));
 
 TEST_F(FtpSessionDialogTest, EmptySiteCannotStartTheRequest) {
-    QStringList rows{QStringLiteral("stale")};
+    QList<ListingRow> rows{ListingRow{QStringLiteral("stale"), QString(), 0}};
     try {
         FetchListing(&owner, QString(), rows);
         ADD_FAILURE() << "no error raised";

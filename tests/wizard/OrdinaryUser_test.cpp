@@ -46,7 +46,7 @@ TEST(OrdinaryUserRun, ListingAndUpdateGoToTheDataDirectory) {
     EXPECT_EQ(listing.RunListing(site.entry()), TUPDftpDlg::kSucceeded);
     EXPECT_EQ(listing.ListingPath, updates + u'/' + kListingFileName);
     EXPECT_TRUE(LocalFiles::fileExists(listing.ListingPath));
-    QStringList rows;
+    QList<ListingRow> rows;
     ParseListing(rows, listing.ListingPath);
     EXPECT_EQ(rows.size(), 1);
     EXPECT_FALSE(LocalFiles::fileExists(listing.ListingPath));

@@ -1,7 +1,9 @@
 #include "common/LocalFiles.h"
+#include "common/Text8.h"
 #include "common/WindowHelpers.h"
 #include "ftp/ListingParser.h"
 #include "tests/support/ModalDriver.h"
+#include "tests/support/QtPrinters.h"
 #include "tests/support/SignedSite.h"
 #include "tests/support/UserSettingsFile.h"
 #include "wizard/UPDateDlg.h"
@@ -9,13 +11,14 @@
 
 #include <QComboBox>
 #include <QEventLoop>
-#include <QFontInfo>
+#include <QFileInfo>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -88,7 +91,6 @@ TEST_F(WizardTest, BackThenNextFetchesTheListingAnew) {
         onWizard([](Wizard *w) {
             EXPECT_TRUE(onPage(w, Wizard::StartPage));
             EXPECT_FALSE(w->BackBtn->isEnabled());
-            EXPECT_TRUE(QFontInfo(w->ListBox1->font()).fixedPitch()); // the columns line up
             clickOn(w->NextBtn);
             return true;
         }),
@@ -96,6 +98,7 @@ TEST_F(WizardTest, BackThenNextFetchesTheListingAnew) {
             if (!onPage(w, Wizard::UpdateListPage))
                 return false;
             EXPECT_EQ(rowsOf(w->ListBox1), sorted); // without regard to letter case
+            EXPECT_EQ(rowsOutOfColumns(w->ListBox1), QStringList()); // the columns line up
             EXPECT_FALSE(w->NextBtn->isEnabled());
             EXPECT_TRUE(clickRow(w->ListBox1, sorted[1]));
             EXPECT_TRUE(w->NextBtn->isEnabled());
@@ -307,6 +310,56 @@ TEST_F(WizardTest, NameThatIsNotAPlainFileIsRefused) {
     }));
     EXPECT_EQ(run(std::move(steps)), Wizard::kCancelled);
 }
+
+// Names as the server sends them: a UTF-8 name shows as its characters with the columns in
+// line, a name with spaces is taken whole, and either is fetched, verified and started.
+struct ServerName {
+    const char *label;
+    const char *name; // UTF-8
+};
+
+class WizardNameTest : public WizardTest, public ::testing::WithParamInterface<ServerName> {};
+
+TEST_P(WizardNameTest, ShowsFetchesAndStartsTheUpdateByItsWholeName) {
+    const QString name = QString::fromUtf8(GetParam().name);
+    QTemporaryDir scratch;
+    const QString marker = scratch.filePath(QStringLiteral("ran"));
+    const QByteArray script = SignedSite::markerScript(marker);
+    site.publish(name, script);
+    site.publish(QStringLiteral("wzplain.exe"), "x");
+    const QString row = rowFor(name, int(script.size()));
+    const int result = run({
+        onWizard([](Wizard *w) {
+            clickOn(w->NextBtn);
+            return true;
+        }),
+        onWizard([&](Wizard *w) {
+            if (!onPage(w, Wizard::UpdateListPage))
+                return false;
+            EXPECT_TRUE(rowsOf(w->ListBox1).contains(rowFor(QStringLiteral("wzplain.exe"), 1)));
+            EXPECT_EQ(rowsOutOfColumns(w->ListBox1), QStringList());
+            EXPECT_TRUE(clickRow(w->ListBox1, row)) << rowsOf(w->ListBox1).join(u'|').toStdString();
+            clickOn(w->NextBtn);
+            return true;
+        }),
+        onWizard([&](Wizard *w) {
+            if (!onPage(w, Wizard::UpdatePage))
+                return false;
+            EXPECT_EQ(toBytes8(w->SelectedFileName), name.toUtf8()); // the server's bytes
+            clickOn(w->NextBtn);                                     // Run Setup
+            return true;
+        }),
+    });
+    EXPECT_EQ(result, Wizard::kFinished);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(marker); }, 10000));
+    EXPECT_TRUE(QFileInfo(SignedSite::localPath(name)).isExecutable());
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, WizardNameTest,
+                         ::testing::Values(ServerName{"Utf8", "wzGröße-Übung.exe"},
+                                           ServerName{"ShortUtf8", "wzÜber.exe"},
+                                           ServerName{"Spaces", "wz my update.exe"}),
+                         [](const auto &testCase) { return std::string(testCase.param.label); });
 
 TEST_F(WizardTest, SetupThatCannotStartIsToldAndTheHostStays) {
     const QString name = QStringLiteral("wznostart.exe");
