@@ -2,7 +2,8 @@
 // picks the update in the selection dialog, and lets the dialog download, check and start
 // it. The update is expected to write the time it started (seconds since the epoch) to the
 // file given. Reports one line:
-//     bytes=<n> seconds=<s> last_byte_to_start=<s> result=<modal result>
+//     bytes=<n> pieces=<n> seconds=<s> last_byte_to_start=<s> peak_rss_kib=<k> result=<r>
+// (pieces: the reads the update arrived in; result: the dialog's modal result)
 // seconds runs from the choice to the last byte, the way ftp_download times its request.
 // Usage: dialog_download <update name> <start marker file>   (the site from MWUPD_SITE_HOST)
 //        dialog_download --hash <file>   the time the update's digest alone takes on one
@@ -23,6 +24,7 @@
 #include <QTimer>
 #include <cstdio>
 #include <ctime>
+#include <sys/resource.h>
 
 namespace {
 
@@ -64,12 +66,13 @@ int main(int argc, char **argv) {
 
     standalone::TUPDateMwDlg dialog(nullptr);
     double chosenAt = 0, lastByteAt = 0;
-    qint64 lastCount = 0;
+    qint64 lastCount = 0, pieces = 0;
     const auto progress = dialog.FTP->OnProgress;
     dialog.FTP->OnProgress = [&](qint64 count, bool &abort) {
         progress(count, abort);
         if (dialog.ExpectedSize > 0) {
             lastCount = count;
+            ++pieces;
             lastByteAt = wallSeconds();
         }
     };
@@ -110,8 +113,12 @@ int main(int argc, char **argv) {
     // The next round downloads it again.
     if (const std::optional<QString> path = updateFilePath(updateName))
         LocalFiles::deleteFile(*path);
-    std::printf("bytes=%lld seconds=%.3f last_byte_to_start=%.3f result=%d\n",
-                static_cast<long long>(lastCount), lastByteAt - chosenAt,
-                startedAt > 0 ? startedAt - lastByteAt : -1.0, result);
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("bytes=%lld pieces=%lld seconds=%.3f last_byte_to_start=%.3f peak_rss_kib=%ld "
+                "result=%d\n",
+                static_cast<long long>(lastCount), static_cast<long long>(pieces),
+                lastByteAt - chosenAt, startedAt > 0 ? startedAt - lastByteAt : -1.0,
+                usage.ru_maxrss, result);
     return result == 1 && startedAt > 0 ? 0 : 1;
 }

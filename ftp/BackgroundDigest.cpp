@@ -5,13 +5,9 @@
 #include <QMetaObject>
 #include <QPointer>
 
-namespace {
-// What may wait for the worker: enough to ride out a slow moment, bounded whatever the size.
-constexpr qsizetype kMaxQueuedBytes = 32 * 1024 * 1024;
-} // namespace
-
-BackgroundDigest::BackgroundDigest()
-    : worker_([this] { work(); }) {}
+BackgroundDigest::BackgroundDigest(qsizetype maxQueuedBytes)
+    : maxQueuedBytes_(maxQueuedBytes)
+    , worker_([this] { work(); }) {}
 
 BackgroundDigest::~BackgroundDigest() {
     {
@@ -22,13 +18,17 @@ BackgroundDigest::~BackgroundDigest() {
     worker_.join();
 }
 
-void BackgroundDigest::add(const char *data, qsizetype size) {
-    if (size <= 0)
+void BackgroundDigest::add(ReceiveBuffer piece) {
+    if (piece.size() <= 0)
         return;
+    const qsizetype held = piece.capacity();
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return queuedBytes_ < kMaxQueuedBytes; });
-    queue_.emplace_back(data, size);
-    queuedBytes_ += size;
+    // One piece is always let in, however large, so that the queue cannot stall.
+    changed_.wait(lock,
+                  [&] { return queuedBytes_ == 0 || queuedBytes_ + held <= maxQueuedBytes_; });
+    queue_.push_back(std::move(piece));
+    queuedBytes_ += held;
+    peakQueuedBytes_ = qMax(peakQueuedBytes_, queuedBytes_);
     lock.unlock();
     changed_.notify_all();
 }
@@ -40,6 +40,11 @@ void BackgroundDigest::finish(std::function<void(const QByteArray &digest)> read
         finishing_ = true;
     }
     changed_.notify_all();
+}
+
+qsizetype BackgroundDigest::peakQueuedBytes() const {
+    std::lock_guard lock(mutex_);
+    return peakQueuedBytes_;
 }
 
 void BackgroundDigest::work() {
@@ -56,12 +61,15 @@ void BackgroundDigest::work() {
                 this, [this, result] { ready_(result); }, Qt::QueuedConnection);
             return;
         }
-        QByteArray piece = std::move(queue_.front());
-        queue_.pop_front();
+        // The piece stays queued (and counted) while it is hashed, so the bound covers it.
+        const ReceiveBuffer &piece = queue_.front();
+        const qsizetype held = piece.capacity();
         lock.unlock();
-        digest.add(piece.constData(), piece.size());
+        digest.add(piece.data(), piece.size());
         lock.lock();
-        queuedBytes_ -= piece.size();
+        // Back to its pool before the caller is woken, which then reuses it.
+        queue_.pop_front();
+        queuedBytes_ -= held;
         changed_.notify_all();
     }
 }

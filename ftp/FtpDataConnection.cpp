@@ -17,7 +17,6 @@
 #include <unistd.h>
 
 namespace {
-constexpr qsizetype kChunkSize = 256 * 1024;
 // Reads per wake-up: a fast sender cannot keep the event loop from other work.
 constexpr int kReadsPerWakeup = 16;
 
@@ -76,7 +75,8 @@ private:
     QPointer<FtpDataConnection> owner_;
 };
 
-FtpDataConnection::FtpDataConnection() = default;
+FtpDataConnection::FtpDataConnection(std::shared_ptr<ReceiveBufferPool> buffers)
+    : buffers_(buffers ? std::move(buffers) : std::make_shared<ReceiveBufferPool>()) {}
 
 FtpDataConnection::~FtpDataConnection() {
     close();
@@ -183,7 +183,6 @@ void FtpDataConnection::adopt(int descriptor) {
     ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) | O_NONBLOCK);
     ::fcntl(descriptor, F_SETFD, FD_CLOEXEC);
     descriptor_ = descriptor;
-    chunk_.resize(kChunkSize);
     notifier_ = new QSocketNotifier(descriptor, QSocketNotifier::Read);
     connect(notifier_, &QSocketNotifier::activated, this, &FtpDataConnection::readAvailable);
     if (onAccepted)
@@ -195,11 +194,13 @@ void FtpDataConnection::adopt(int descriptor) {
 
 void FtpDataConnection::readAvailable() {
     for (int reads = 0; reads < kReadsPerWakeup && descriptor_ >= 0; ++reads) {
+        ReceiveBuffer piece = buffers_->take();
         const ssize_t got =
-            ::recv(descriptor_, chunk_.data(), static_cast<size_t>(chunk_.size()), 0);
+            ::recv(descriptor_, piece.room(), static_cast<size_t>(piece.capacity()), 0);
         if (got > 0) {
+            piece.setSize(got);
             if (onData)
-                onData(chunk_.constData(), got);
+                onData(piece);
             continue;
         }
         if (got < 0 && errno == EINTR)

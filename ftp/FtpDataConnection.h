@@ -7,14 +7,16 @@
 // The socket is read directly, so that an orderly close (the peer's FIN) and a reset or any
 // other socket error are told apart: only the first is the end of the data.
 // The owner releases it with close(), also from inside one of its callbacks.
+// Each read lands in a buffer of the pool it was given, and that buffer itself is handed on.
 
 #include "common/SysResult.h"
+#include "ftp/ReceiveBuffer.h"
 
-#include <QByteArray>
 #include <QHostAddress>
 #include <QObject>
 #include <QPointer>
 #include <functional>
+#include <memory>
 
 class QSocketNotifier;
 class QTcpServer;
@@ -22,7 +24,8 @@ class QTcpServer;
 class FtpDataConnection : public QObject {
     Q_OBJECT
 public:
-    FtpDataConnection();
+    // Reads into buffers of `buffers` (a pool of its own when none is given).
+    explicit FtpDataConnection(std::shared_ptr<ReceiveBufferPool> buffers = {});
     ~FtpDataConnection() override;
 
     // Starts listening on localAddress (any free port) for a connection from allowedPeer.
@@ -37,7 +40,8 @@ public:
     // The data connection is up (accepted or connected).
     std::function<void()> onAccepted;
     std::function<void(const QHostAddress &from)> onRefused;
-    std::function<void(const char *data, qsizetype size)> onData;
+    // The bytes of one read; the handle may be kept, and the buffer is reused once it goes.
+    std::function<void(const ReceiveBuffer &piece)> onData;
     // The peer closed the connection in order and every byte has been delivered.
     std::function<void()> onEnd;
     // The connection failed (reset by the peer, or any other socket error).
@@ -57,5 +61,5 @@ private:
     int descriptor_ = -1;
     bool connecting_ = false;
     QHostAddress allowedPeer_;
-    QByteArray chunk_;
+    std::shared_ptr<ReceiveBufferPool> buffers_;
 };

@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QTcpSocket>
 #include <QTimer>
+#include <memory>
 
 namespace {
 
@@ -41,6 +42,7 @@ public:
     void abort();
     bool busy() const { return step_ != FtpStep::Idle; }
     const QString &errorMessage() const { return errorMessage_; }
+    const ReceiveBufferPool &buffers() const { return *buffers_; }
 
 private:
     // Runs an event handler; false when the handler ended this request (Abort, a new
@@ -67,7 +69,7 @@ private:
     void sendTransferCommand();
     void dataAccepted();
     bool createLocalFile();
-    void dataArrived(const char *data, qsizetype size);
+    void dataArrived(const ReceiveBuffer &piece);
     void dataEnded();
     void abortTransfer();
     void completeIfDone();
@@ -84,6 +86,8 @@ private:
     quint64 commandsSent_ = 0;
     QPointer<QTcpSocket> control_;
     QPointer<FtpDataConnection> data_;
+    // Shared with the data connections, which may outlive the component by a moment.
+    std::shared_ptr<ReceiveBufferPool> buffers_ = std::make_shared<ReceiveBufferPool>();
     QPointer<QTimer> timer_;
     FtpReplyAssembler replies_;
     FtpLocalFile file_;
@@ -294,7 +298,7 @@ void TFtpClientPrivate::connectPassive(quint16 port, const QHostAddress &named) 
         !display(QStringLiteral("! Ignoring the address %1 of the PASV reply; using %2")
                      .arg(named.toString(), peer.toString())))
         return;
-    data_ = new FtpDataConnection;
+    data_ = new FtpDataConnection(buffers_);
     watchDataConnection();
     step_ = FtpStep::DataConnect;
     restartTimer();
@@ -305,7 +309,7 @@ void TFtpClientPrivate::openActivePort() {
     // Active mode on the control connection's own local address: the server accepts no
     // other, and the data connection must come from the control connection's peer.
     const QHostAddress local = control_->localAddress();
-    data_ = new FtpDataConnection;
+    data_ = new FtpDataConnection(buffers_);
     if (const SysResult listening = data_->listen(local, control_->peerAddress()); !listening) {
         const QString text = QStringLiteral("Cannot open a data port: ") + listening.errorText();
         releaseLater(data_);
@@ -323,8 +327,8 @@ void TFtpClientPrivate::watchDataConnection() {
     data_->onAccepted = [this] {
         dataAccepted();
     };
-    data_->onData = [this](const char *bytes, qsizetype size) {
-        dataArrived(bytes, size);
+    data_->onData = [this](const ReceiveBuffer &piece) {
+        dataArrived(piece);
     };
     data_->onEnd = [this] {
         dataEnded();
@@ -365,7 +369,8 @@ bool TFtpClientPrivate::createLocalFile() {
     return created.ok();
 }
 
-void TFtpClientPrivate::dataArrived(const char *bytes, qsizetype size) {
+void TFtpClientPrivate::dataArrived(const ReceiveBuffer &piece) {
+    const qsizetype size = piece.size();
     if (aborted_ || !createLocalFile())
         return;
     restartTimer();
@@ -376,13 +381,13 @@ void TFtpClientPrivate::dataArrived(const char *bytes, qsizetype size) {
             ftpErrListingTooLarge,
             QStringLiteral("The listing is larger than %1 bytes.").arg(kMaxListingBytes));
     }
-    if (const SysResult written = file_.write(bytes, size); !written) {
+    if (const SysResult written = file_.write(piece.data(), size); !written) {
         releaseLater(data_);
         file_.close();
         return quitWith(ftpErrLocalFile, written.errorText());
     }
     count_ += size;
-    if (q->OnDataReceived && !callHandler([&] { q->OnDataReceived(bytes, size); }))
+    if (q->OnDataReceived && !callHandler([&] { q->OnDataReceived(piece); }))
         return;
     bool abort = false;
     if (q->OnProgress && !callHandler([&] { q->OnProgress(count_, abort); }))
@@ -474,6 +479,10 @@ QString TFtpClient::ErrorMessage() const {
 
 bool TFtpClient::Busy() const {
     return d->busy();
+}
+
+const ReceiveBufferPool &TFtpClient::receiveBuffers() const {
+    return d->buffers();
 }
 
 void TFtpClient::DirectoryAsync() {

@@ -5,6 +5,8 @@
 // at once; its progress and end arrive through the On* events. The component knows
 // nothing of dialogs.
 
+#include "ftp/ReceiveBuffer.h"
+
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -59,6 +61,8 @@ public:
     QString ErrorMessage() const;
     // True while a request runs.
     bool Busy() const;
+    // The buffers the data connections receive into, kept from one request to the next.
+    const ReceiveBufferPool &receiveBuffers() const;
 
     // Connect, USER, PASS (when asked), FEAT, OPTS UTF8 ON (when FEAT lists UTF8), CWD
     // (unless HostDirName is empty), EPSV/PASV or PORT/EPRT (see Passive), LIST into
@@ -79,9 +83,11 @@ public:
     // Events. Each is optional.
     std::function<void(QString &msg)> OnDisplay;
     std::function<void(qint64 count, bool &abort)> OnProgress;
-    // The bytes of a download as they are written to LocalFileName, just before the
-    // OnProgress that counts them; for a digest of the file that needs no second read.
-    std::function<void(const char *data, qsizetype size)> OnDataReceived;
+    // The bytes of a download as they were written to LocalFileName, just before the
+    // OnProgress that counts them; for a digest of the file that needs no second read. The
+    // piece is the buffer the bytes were received into: a handler may keep it (on any
+    // thread) instead of copying it, and the buffer is reused once the last handle goes.
+    std::function<void(const ReceiveBuffer &piece)> OnDataReceived;
     std::function<void(TFtpRequest rqType, quint16 error)> OnRequestDone;
     std::function<void(quint16 error)> OnSessionConnected;
     std::function<void(quint16 error)> OnSessionClosed;

@@ -78,12 +78,13 @@ void UpdateRoad::cancel() {
     end(resultOf(Result::Kind::Cancelled));
 }
 
-void UpdateRoad::dataReceived(const char *data, qsizetype size) {
+// The update's buffers go to the hash as they are; the short signature is kept as text.
+void UpdateRoad::dataReceived(const ReceiveBuffer &piece) {
     if (stage_ == Stage::Update) {
-        hasher_->add(data, size);
-        received_ += size;
+        hasher_->add(piece);
+        received_ += piece.size();
     } else if (stage_ == Stage::Signature && !signatureTooLong_) {
-        signatureText_.append(data, size);
+        signatureText_.append(piece.data(), piece.size());
         signatureTooLong_ = signatureText_.size() > kMaxSignatureBytes;
     }
 }

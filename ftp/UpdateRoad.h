@@ -10,6 +10,7 @@
 // directory and login, listens to the client, and hands the road the client's request ends
 // and received bytes while the road runs. The road never touches the client's events.
 
+#include "ftp/ReceiveBuffer.h"
 #include "ftp/TFtpClient.h"
 
 #include <QPointer>
@@ -47,7 +48,7 @@ public:
 
     // The client's events while the road runs, handed on by the session.
     void requestDone(quint16 error);
-    void dataReceived(const char *data, qsizetype size);
+    void dataReceived(const ReceiveBuffer &piece);
 
     bool running() const { return stage_ != Stage::Idle && stage_ != Stage::Ended; }
     Stage stage() const { return stage_; }

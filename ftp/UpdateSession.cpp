@@ -43,9 +43,9 @@ UpdateSession::UpdateSession(const SessionSettings &settings, QObject *parent)
     client_->OnProgress = [this](qint64 count, bool &abort) {
         clientProgress(count, abort);
     };
-    client_->OnDataReceived = [this](const char *data, qsizetype size) {
+    client_->OnDataReceived = [this](const ReceiveBuffer &piece) {
         if (leg_ == ftpReceiveAsync && road_->running())
-            road_->dataReceived(data, size);
+            road_->dataReceived(piece);
     };
     client_->OnRequestDone = [this](TFtpRequest request, quint16 error) {
         clientDone(request, error);
