@@ -2,6 +2,7 @@
 
 #include "common/Text8.h"
 
+#include <QRandomGenerator>
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -81,10 +82,33 @@ std::optional<QString> fileText(const Keys &keys) {
 }
 
 SysResult writeFile(const QString &path, const QString &text) {
-    const int fd =
-        ::open(toBytes8(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
+    const QString directoryPath = path.left(path.lastIndexOf(u'/') + 1);
+    const QString name = path.mid(path.lastIndexOf(u'/') + 1);
+    if (name.isEmpty() || name == u"." || name == u"..")
+        return SysResult::fromErrno(QStringLiteral("Cannot create"), path, EISDIR);
+    const int directory =
+        ::open(directoryPath.isEmpty() ? "." : toBytes8(directoryPath).constData(),
+               O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (directory < 0)
         return SysResult::fromErrno(QStringLiteral("Cannot create"), path);
+    // A new file beside the old one, made exclusively and without following a link, then
+    // renamed over the name: a link standing at the name is replaced, never followed, and a
+    // reader sees the old entry or the whole new one.
+    QByteArray temporary;
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < 16; ++attempt) {
+        temporary = toBytes8(QStringLiteral(".%1.%2").arg(name).arg(
+            QRandomGenerator::system()->generate(), 8, 16, QLatin1Char('0')));
+        fd = ::openat(directory, temporary.constData(),
+                      O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    if (fd < 0) {
+        const SysResult failure = SysResult::fromErrno(QStringLiteral("Cannot create"), path);
+        ::close(directory);
+        return failure;
+    }
     const QByteArray bytes = toBytes8(text);
     qsizetype done = 0;
     SysResult result;
@@ -96,8 +120,16 @@ SysResult writeFile(const QString &path, const QString &text) {
         else if (errno != EINTR)
             result = SysResult::fromErrno(QStringLiteral("Cannot write"), path);
     }
+    if (result && ::fsync(fd) != 0)
+        result = SysResult::fromErrno(QStringLiteral("Cannot write"), path);
     if (::close(fd) != 0 && result && errno != EINTR)
         result = SysResult::fromErrno(QStringLiteral("Cannot write"), path);
+    if (result &&
+        ::renameat(directory, temporary.constData(), directory, toBytes8(name).constData()) != 0)
+        result = SysResult::fromErrno(QStringLiteral("Cannot replace"), path);
+    if (!result)
+        ::unlinkat(directory, temporary.constData(), 0);
+    ::close(directory);
     return result;
 }
 

@@ -37,7 +37,9 @@ bool isStorableValue(const QString &value);
 // value cannot be stored (isStorableValue).
 std::optional<QString> fileText(const Keys &keys);
 
-// Writes `text` to `path` (created or replaced, mode 0644 before the umask).
+// Writes `text` to `path` (mode 0644 before the umask): into a new file made exclusively in
+// the same directory without following links, flushed to disk and renamed over `path`. A
+// symbolic link standing at `path` is replaced, not followed.
 SysResult writeFile(const QString &path, const QString &text);
 
 } // namespace DesktopEntry

@@ -1,40 +1,37 @@
 #include "common/UpdatePaths.h"
 
 #include "common/HostNames.h"
-#include "common/LocalFiles.h"
-#include "common/SysResult.h"
 #include "common/Text8.h"
-#include "common/UPDutil.h"
+
+#include <QRandomGenerator>
 
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#ifndef MW_INSTALL_PREFIX
+#define MW_INSTALL_PREFIX "/usr/local"
+#endif
+
 namespace {
 
-bool nothingStandsAt(const QString &path) {
-    struct stat st {};
-    return ::lstat(toBytes8(path).constData(), &st) != 0 && errno == ENOENT;
+// True when `path` (ending in '/') lies below `prefix`.
+bool isBelow(const QString &path, QString prefix) {
+    while (prefix.endsWith(u'/'))
+        prefix.chop(1);
+    return !path.isEmpty() && path.startsWith(prefix + u'/');
 }
 
-// mkdir -p with mode 0700 for the levels it makes; ok when a directory is there afterwards.
-SysResult makePrivatePath(const QString &path) {
-    const QString what = QStringLiteral("Cannot create the directory");
-    const QByteArray bytes = toBytes8(path);
-    for (qsizetype slash = bytes.indexOf('/', 1);; slash = bytes.indexOf('/', slash + 1)) {
-        const QByteArray level = slash < 0 ? bytes : bytes.left(slash);
-        if (::mkdir(level.constData(), 0700) != 0 && errno != EEXIST)
-            return SysResult::fromErrno(what, fromBytes8(level));
-        if (slash < 0)
-            break;
-    }
+// Nothing stands at `path` (ENOENT), or a private directory does.
+bool isMissingOrPrivate(const QString &path, bool &missing) {
     struct stat st {};
-    if (::stat(bytes.constData(), &st) != 0)
-        return SysResult::fromErrno(what, path);
-    if (!S_ISDIR(st.st_mode))
-        return SysResult::fromErrno(what, path, ENOTDIR);
-    return {};
+    missing = false;
+    if (::lstat(toBytes8(path).constData(), &st) != 0) {
+        missing = errno == ENOENT;
+        return missing;
+    }
+    return checkPrivateDirectory(path, st).ok();
 }
 
 } // namespace
@@ -62,26 +59,47 @@ QString privateUpdatesDirectory() {
     return dataHome + QStringLiteral("/marblewing/updates");
 }
 
-QString chooseUpdatesDirectory(const QString &homeDir, const QString &privateDirectory) {
+QString installPrefix() {
+    return QStringLiteral(MW_INSTALL_PREFIX);
+}
+
+QString chooseUpdatesDirectory(const QString &homeDir, const QString &privateDirectory,
+                               const QString &prefix) {
+    if (homeDir.isEmpty() || isBelow(homeDir, prefix))
+        return privateDirectory;
+    QString home = homeDir;
+    while (home.size() > 1 && home.endsWith(u'/'))
+        home.chop(1);
     const QString beside = homeDir + QStringLiteral("updates");
-    if (isWritableDirectory(beside) || (isWritableDirectory(homeDir) && nothingStandsAt(beside)))
+    bool homeMissing = false;
+    bool besideMissing = false;
+    // Private, and the user may write it or make it.
+    if (isMissingOrPrivate(home, homeMissing) && !homeMissing &&
+        isMissingOrPrivate(beside, besideMissing) &&
+        isWritableDirectory(besideMissing ? home : beside))
         return beside;
     return privateDirectory;
 }
 
 QString updatesDirectory() {
-    return chooseUpdatesDirectory(homeDir(), privateUpdatesDirectory());
+    return chooseUpdatesDirectory(homeDir(), privateUpdatesDirectory(), installPrefix());
+}
+
+SysValue<CheckedDirectory> openUpdatesDirectory() {
+    const QString directory = updatesDirectory();
+    if (directory == privateUpdatesDirectory())
+        return makePrivateDirectory(directory);
+    if (::mkdir(toBytes8(directory).constData(), 0700) != 0 && errno != EEXIST)
+        return SysResult::fromErrno(QStringLiteral("Cannot create the updates directory"),
+                                    directory);
+    return CheckedDirectory::open(directory);
 }
 
 std::optional<QString> makeUpdatesDirectory() {
-    const QString directory = updatesDirectory();
-    const SysResult made = directory == privateUpdatesDirectory()
-                               ? makePrivatePath(directory)
-                               : LocalFiles::createDirectory(directory);
-    if (made)
+    const SysValue<CheckedDirectory> directory = openUpdatesDirectory();
+    if (directory)
         return std::nullopt;
-    return QStringLiteral("Cannot create the updates directory %1: %2")
-        .arg(directory, made.reason());
+    return directory.errorText();
 }
 
 std::optional<QString> updateFilePath(const QString &name) {
@@ -98,14 +116,30 @@ QString updatesDirectoryLine(const QString &directory) {
     return QStringLiteral("Saving to %1").arg(directory);
 }
 
-std::optional<QString> listingFileLocation(const QString &fileName, QString &problem) {
-    if (isWritableDirectory(QStringLiteral(".")))
-        return fileName;
-    if (const std::optional<QString> why = makeUpdatesDirectory()) {
-        problem = QStringLiteral("Cannot save the listing: the working directory cannot be "
-                                 "written. ") +
-                  *why;
-        return std::nullopt;
+SysValue<CheckedDirectory> openListingDirectory() {
+    const QString runtime = fromBytes8(qgetenv("XDG_RUNTIME_DIR"));
+    if (runtime.startsWith(u'/'))
+        if (SysValue<CheckedDirectory> directory = CheckedDirectory::open(runtime))
+            return directory;
+    return makePrivateDirectory(privateUpdatesDirectory());
+}
+
+SysValue<QString> createListingFile(const QString &fileName) {
+    const SysValue<CheckedDirectory> directory = openListingDirectory();
+    if (!directory)
+        return SysResult::failure(QStringLiteral("Cannot save the listing: ") +
+                                      directory.errorText(),
+                                  directory.result().errorCode());
+    for (int attempt = 0;; ++attempt) {
+        const QString name =
+            fileName + u'.' +
+            QString::number(QRandomGenerator::system()->generate64() & 0xffffffffffffULL, 36);
+        const SysValue<SharedFd> file = createPrivateFile(*directory, name);
+        if (file)
+            return directory->path() + u'/' + name;
+        if (file.result().errorCode() != EEXIST || attempt == 16)
+            return SysResult::failure(QStringLiteral("Cannot save the listing: ") +
+                                          file.errorText(),
+                                      file.result().errorCode());
     }
-    return updatesDirectory() + u'/' + fileName;
 }

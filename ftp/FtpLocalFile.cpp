@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 SysResult FtpLocalFile::create(const QString &path) {
     close();
@@ -24,10 +25,64 @@ SysResult FtpLocalFile::create(const QString &path) {
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     fd_ = fd;
+    owned_ = true;
+    return {};
+}
+
+SysResult FtpLocalFile::attach(int fd, const QString &name, qint64 offset) {
+    close();
+    path_ = name;
+    if (offset > 0)
+        if (const SysResult cut = cutTo(fd, offset); !cut)
+            return cut;
+    fd_ = fd;
+    owned_ = false;
+    return {};
+}
+
+void FtpLocalFile::discard() {
+    close();
+    path_.clear();
+    discarding_ = true;
+}
+
+SysResult FtpLocalFile::continueAt(const QString &path, qint64 offset) {
+    close();
+    path_ = path;
+    const int fd =
+        ::open(toBytes8(path).constData(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return SysResult::fromErrno(QStringLiteral("Cannot continue"), path_);
+    if (const SysResult cut = cutTo(fd, offset); !cut) {
+        ::close(fd);
+        return cut;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    fd_ = fd;
+    owned_ = true;
+    return {};
+}
+
+// A resumed download goes on from offset: the file must be a regular one holding at least
+// that much, and whatever lies beyond is cut off.
+SysResult FtpLocalFile::cutTo(int fd, qint64 offset) const {
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+        return SysResult::failure(
+            QStringLiteral("Cannot continue %1: not a regular file").arg(path_));
+    if (info.st_size < offset)
+        return SysResult::failure(QStringLiteral("Cannot continue %1: it holds %2 bytes, not %3")
+                                      .arg(path_)
+                                      .arg(info.st_size)
+                                      .arg(offset));
+    if (::ftruncate(fd, offset) != 0 || ::lseek(fd, offset, SEEK_SET) != offset)
+        return SysResult::fromErrno(QStringLiteral("Cannot continue"), path_);
     return {};
 }
 
 SysResult FtpLocalFile::write(const char *data, qsizetype size) {
+    if (discarding_)
+        return {};
     while (size > 0) {
         const ssize_t written = ::write(fd_, data, static_cast<size_t>(size));
         if (written < 0) {
@@ -42,10 +97,13 @@ SysResult FtpLocalFile::write(const char *data, qsizetype size) {
 }
 
 SysResult FtpLocalFile::close() {
+    discarding_ = false;
     if (fd_ < 0)
         return {};
-    const int result = ::close(fd_);
-    fd_ = -1;
+    const int fd = std::exchange(fd_, -1);
+    if (!std::exchange(owned_, false))
+        return {};
+    const int result = ::close(fd);
     if (result != 0 && errno != EINTR)
         return SysResult::fromErrno(QStringLiteral("Cannot write"), path_);
     return {};

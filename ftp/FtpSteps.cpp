@@ -174,7 +174,11 @@ FtpDecision nextFtpStep(FtpStep step, const FtpRequestPlan &plan, const FtpReply
     case FtpStep::Port:
         if (kind != 2)
             return failWith(reply);
-        return FtpDecision::send(FtpStep::Transfer, ftpTransferCommand(plan));
+        return ftpTransferStart(plan);
+    case FtpStep::Rest:
+        if (code == 350)
+            return FtpDecision::send(FtpStep::Transfer, ftpTransferCommand(plan));
+        return failWith(reply); // 502/504: the server cannot resume
     case FtpStep::Transfer:
         if (kind == 1)
             return FtpDecision::wait();
@@ -189,6 +193,12 @@ FtpDecision nextFtpStep(FtpStep step, const FtpRequestPlan &plan, const FtpReply
         break;
     }
     return unexpected(reply);
+}
+
+FtpDecision ftpTransferStart(const FtpRequestPlan &plan) {
+    if (!plan.listing && plan.restartAt > 0)
+        return FtpDecision::send(FtpStep::Rest, QStringLiteral("REST %1").arg(plan.restartAt));
+    return FtpDecision::send(FtpStep::Transfer, ftpTransferCommand(plan));
 }
 
 QString ftpTransferCommand(const FtpRequestPlan &plan) {

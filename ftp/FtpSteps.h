@@ -23,6 +23,7 @@ enum class FtpStep {
     Pasv,
     DataConnect, // passive mode: the data connection is being opened
     Port,
+    Rest, // REST sent: the transfer command follows its 350
     Transfer,
     Quit
 };
@@ -34,8 +35,9 @@ struct FtpRequestPlan {
     bool binary = true;   // TYPE I; otherwise TYPE A
     QString userName;
     QString password;
-    QString directory; // CWD target; empty: no CWD
-    QString fileName;  // RETR argument
+    QString directory;    // CWD target; empty: no CWD
+    QString fileName;     // RETR argument
+    qint64 restartAt = 0; // > 0: REST restartAt right before RETR (a resumed download)
 };
 
 struct FtpDecision {
@@ -79,3 +81,6 @@ FtpDecision nextFtpStep(FtpStep step, const FtpRequestPlan &plan, const FtpReply
 
 // LIST or RETR, sent once the data connection can take the transfer.
 QString ftpTransferCommand(const FtpRequestPlan &plan);
+// What goes out once the data connection can take the transfer: REST (RFC 3659) for a
+// resumed download, which must come right before its RETR, or the transfer command.
+FtpDecision ftpTransferStart(const FtpRequestPlan &plan);

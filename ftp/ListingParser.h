@@ -10,9 +10,9 @@
 
 #include <optional>
 
-// The listing file's name, in the working directory unless that cannot be written (see
-// listingFileLocation). One spelling for writing, reading and deleting in both
-// deliverables: Linux names are case-sensitive.
+// The listing file's name, which createListingFile (common/UpdatePaths.h) gives a random
+// ending in the private runtime or data directory. One spelling in both deliverables:
+// Linux names are case-sensitive.
 inline const QString kListingFileName = QStringLiteral("FTPDir.TXT");
 
 // The largest listing the system takes, in bytes: the FTP client's listing request ends with

@@ -17,6 +17,8 @@
 #include <QTimer>
 #include <memory>
 
+#include <algorithm>
+
 namespace {
 
 // What the control socket buffers at most between two reads; replies past what the reply
@@ -75,6 +77,8 @@ private:
     void completeIfDone();
     void quitWith(quint16 error, const QString &text);
     void timedOut();
+    QString timeoutText() const;
+    QString withDataConnectionHint(const QString &text) const;
     void restartTimer();
     void finish(quint16 error, const QString &text);
     void release();
@@ -101,7 +105,13 @@ private:
     bool dataDone_ = false;         // the data connection ended after all its bytes
     bool aborted_ = false;          // OnProgress asked to stop
     bool fileCreated_ = false;      // the local file was made (or its making failed)
+    // The data connection: made in active mode (the server connects to us), the server's
+    // port in passive mode ("address:port"), and whether it is up.
+    bool activeData_ = false;
+    QString passiveTarget_;
+    bool dataConnected_ = false;
     qint64 count_ = 0;
+    qint64 restartAt_ = 0; // RestartAt as the request started
 };
 
 void TFtpClientPrivate::checkArguments() const {
@@ -135,7 +145,10 @@ void TFtpClientPrivate::start(TFtpRequest request) {
     result_ = 0;
     resultText_.clear();
     transferAnswered_ = dataDone_ = aborted_ = fileCreated_ = false;
-    count_ = 0;
+    activeData_ = dataConnected_ = false;
+    passiveTarget_.clear();
+    restartAt_ = request == ftpReceiveAsync ? std::max<qint64>(q->RestartAt, 0) : 0;
+    count_ = restartAt_;
     step_ = FtpStep::Connecting;
 
     timer_ = new QTimer;
@@ -147,7 +160,14 @@ void TFtpClientPrivate::start(TFtpRequest request) {
     connect(control_, &QTcpSocket::readyRead, this, &TFtpClientPrivate::controlReadable);
     connect(control_, &QTcpSocket::errorOccurred, this, &TFtpClientPrivate::controlFailed);
     restartTimer();
-    control_->connectToHost(endpoint.host, endpoint.port);
+    // Connected from the event loop: a connection that fails at once (no route, refused)
+    // reports from there too, never from inside DirectoryAsync or ReceiveAsync, so the
+    // caller may finish setting up after the call returns.
+    const quint64 generation = generation_;
+    QTimer::singleShot(0, this, [this, generation, endpoint] {
+        if (generation == generation_ && control_)
+            control_->connectToHost(endpoint.host, endpoint.port);
+    });
 }
 
 void TFtpClientPrivate::abort() {
@@ -258,6 +278,7 @@ FtpRequestPlan TFtpClientPrivate::plan() const {
     plan.password = q->PassWord;
     plan.directory = q->HostDirName;
     plan.fileName = q->HostFileName;
+    plan.restartAt = restartAt_;
     return plan;
 }
 
@@ -281,7 +302,10 @@ void TFtpClientPrivate::handleReply(const FtpReply &reply) {
         transferAnswered_ = true;
         return completeIfDone();
     case FtpDecision::Action::Quit:
-        return quitWith(decision.error, decision.text);
+        // 425: the server could not open the data connection.
+        return quitWith(decision.error, decision.error == 425
+                                            ? withDataConnectionHint(decision.text)
+                                            : decision.text);
     case FtpDecision::Action::End:
         return finish(decision.error, decision.text);
     case FtpDecision::Action::QuitAnswered:
@@ -301,6 +325,10 @@ void TFtpClientPrivate::connectPassive(quint16 port, const QHostAddress &named) 
     data_ = new FtpDataConnection(buffers_);
     watchDataConnection();
     step_ = FtpStep::DataConnect;
+    activeData_ = false;
+    passiveTarget_ = peer.protocol() == QAbstractSocket::IPv6Protocol
+                         ? QStringLiteral("[%1]:%2").arg(peer.toString()).arg(port)
+                         : QStringLiteral("%1:%2").arg(peer.toString()).arg(port);
     restartTimer();
     data_->connectTo(peer, port);
 }
@@ -316,6 +344,7 @@ void TFtpClientPrivate::openActivePort() {
         return quitWith(ftpErrDataConnection, text);
     }
     watchDataConnection();
+    activeData_ = true;
     data_->onRefused = [this](const QHostAddress &from) {
         display(QStringLiteral("! Refused data connection from ") + from.toString());
     };
@@ -339,17 +368,21 @@ void TFtpClientPrivate::watchDataConnection() {
         file_.close();
         if (connecting)
             return quitWith(ftpErrDataConnection,
-                            QStringLiteral("Cannot open the data connection: ") + text);
+                            QStringLiteral("Cannot open the data connection: the server's data "
+                                           "port %1 cannot be reached (passive mode): %2")
+                                .arg(passiveTarget_, text));
         quitWith(ftpErrSocket, QStringLiteral("Data connection: ") + text);
     };
 }
 
 void TFtpClientPrivate::sendTransferCommand() {
-    step_ = FtpStep::Transfer;
-    send(ftpTransferCommand(plan()));
+    const FtpDecision decision = ftpTransferStart(plan());
+    step_ = decision.next;
+    send(decision.command);
 }
 
 void TFtpClientPrivate::dataAccepted() {
+    dataConnected_ = true;
     restartTimer();
     // Passive mode: the transfer command goes out once the data connection is up.
     if (step_ == FtpStep::DataConnect)
@@ -363,7 +396,19 @@ bool TFtpClientPrivate::createLocalFile() {
     if (fileCreated_)
         return true;
     fileCreated_ = true;
-    const SysResult created = file_.create(q->LocalFileName);
+    const qint64 restartAt = plan().restartAt;
+    if (q->LocalFileHandle >= 0) {
+        const SysResult attached = file_.attach(q->LocalFileHandle, q->LocalFileName, restartAt);
+        if (!attached)
+            quitWith(ftpErrLocalFile, attached.errorText());
+        return attached.ok();
+    }
+    if (q->LocalFileName.isEmpty()) {
+        file_.discard();
+        return true;
+    }
+    const SysResult created = restartAt > 0 ? file_.continueAt(q->LocalFileName, restartAt)
+                                            : file_.create(q->LocalFileName);
     if (!created)
         quitWith(ftpErrLocalFile, created.errorText());
     return created.ok();
@@ -380,6 +425,12 @@ void TFtpClientPrivate::dataArrived(const ReceiveBuffer &piece) {
         return quitWith(
             ftpErrListingTooLarge,
             QStringLiteral("The listing is larger than %1 bytes.").arg(kMaxListingBytes));
+    }
+    if (q->ByteLimit >= 0 && count_ + size > q->ByteLimit) {
+        releaseLater(data_);
+        file_.close();
+        return quitWith(ftpErrTooMuchData,
+                        QStringLiteral("The server sent more than %1 bytes.").arg(q->ByteLimit));
     }
     if (const SysResult written = file_.write(piece.data(), size); !written) {
         releaseLater(data_);
@@ -440,8 +491,35 @@ void TFtpClientPrivate::quitWith(quint16 error, const QString &text) {
 void TFtpClientPrivate::timedOut() {
     if (step_ == FtpStep::Quit)
         return finish(result_, resultText_);
-    finish(ftpErrTimeout,
-           QStringLiteral("Timeout: no response from the server for %1 seconds.").arg(q->Timeout));
+    finish(ftpErrTimeout, timeoutText());
+}
+
+// What the timeout means: the server's data port cannot be reached (passive mode), the
+// server's data connection never came (active mode), or the server went silent.
+QString TFtpClientPrivate::timeoutText() const {
+    if (step_ == FtpStep::DataConnect)
+        return QStringLiteral("Timeout: the server's data port %1 cannot be reached (passive "
+                              "mode); no answer for %2 seconds.")
+            .arg(passiveTarget_)
+            .arg(q->Timeout);
+    if (step_ == FtpStep::Transfer && activeData_ && !dataConnected_)
+        return withDataConnectionHint(
+            QStringLiteral("Timeout: the server did not open the data connection for %1 seconds.")
+                .arg(q->Timeout));
+    return QStringLiteral("Timeout: no response from the server for %1 seconds.").arg(q->Timeout);
+}
+
+// In active mode the server connects back to the client; a firewall or NAT on the way often
+// drops that connection although every command is answered. The text then says so, and
+// suggests passive mode unless the server refused it.
+QString TFtpClientPrivate::withDataConnectionHint(const QString &text) const {
+    if (step_ != FtpStep::Transfer || !activeData_ || dataConnected_)
+        return text;
+    QString hint = QStringLiteral(
+        " In active mode the server connects back to this computer, and a firewall or NAT "
+        "may block that");
+    hint += q->Passive ? QStringLiteral(".") : QStringLiteral("; passive mode may work.");
+    return text + hint;
 }
 
 void TFtpClientPrivate::release() {

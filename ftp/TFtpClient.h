@@ -2,8 +2,10 @@
 
 // The system's FTP client component: asynchronous and single-threaded, working on the
 // caller's event loop. A request is started with DirectoryAsync or ReceiveAsync and returns
-// at once; its progress and end arrive through the On* events. The component knows
-// nothing of dialogs.
+// at once; its progress and end arrive through the On* events, always from the event loop
+// and never from inside the call that started the request (even a connection that fails
+// at once reports later), so a caller may finish setting up after the call. The component
+// knows nothing of dialogs.
 
 #include "ftp/ReceiveBuffer.h"
 
@@ -31,6 +33,7 @@ enum TFtpErrorCode : quint16 {
     ftpErrLocalFile = 10004,  // the local file could not be created or written
     ftpErrDataConnection = 10005,  // the data connection could not be set up
     ftpErrListingTooLarge = 10006, // the listing passed kMaxListingBytes (ListingParser.h)
+    ftpErrTooMuchData = 10007,     // the server sent more than ByteLimit bytes
 };
 
 class TFtpClientPrivate;
@@ -47,10 +50,23 @@ public:
     QString HostDirName;  // CWD target; empty: no CWD
     QString HostFileName; // RETR argument for ReceiveAsync
     QString LocalFileName;
+    // When >= 0, the request writes into this open descriptor instead of LocalFileName; the
+    // caller owns it: the component neither creates, truncates nor closes it. With no
+    // descriptor and an empty LocalFileName the bytes are only passed to OnDataReceived.
+    int LocalFileHandle = -1;
+    // When >= 0, a transfer ends with ftpErrTooMuchData as soon as more bytes arrive than
+    // this; nothing of the data that passed the limit is written.
+    qint64 ByteLimit = -1;
     QString UserName = QStringLiteral("anonymous");
     QString PassWord;
     QString Port = QStringLiteral("ftp"); // "ftp" means 21
     int Timeout = 15;                     // seconds without progress before a request fails
+    // ReceiveAsync: > 0 resumes a download. REST RestartAt goes out right before RETR (a
+    // reply other than 350 ends the request with the server's error), and the bytes continue
+    // LocalFileName at that offset: the file must exist with at least RestartAt bytes and is
+    // cut to exactly RestartAt (nothing is created; no symbolic link is followed).
+    // OnProgress then counts from RestartAt. DirectoryAsync ignores it.
+    qint64 RestartAt = 0;
     bool Binary = true;
     // Passive mode (EPSV, then PASV; active mode when the server refuses both), or active
     // mode (PORT/EPRT) when false.

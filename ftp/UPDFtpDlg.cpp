@@ -98,6 +98,7 @@ int TUPDftpDlg::RunListing(const QString &siteEntry) {
 
 int TUPDftpDlg::RunDownload(const QString &siteEntry, const QString &hostFileName,
                             qint32 expectedSize, const QString &localPath) {
+    Verified = VerifiedUpdate();
     // The session saves an update under its name in the updates directory, and nowhere else.
     const std::optional<QString> updatePath = UpdateSession::updatePathOf(hostFileName);
     if (!updatePath || localPath != *updatePath) {
@@ -110,14 +111,16 @@ int TUPDftpDlg::RunDownload(const QString &siteEntry, const QString &hostFileNam
             QStringLiteral(": updates are saved in %1 only.").arg(updatesDirectory());
         return kNoDirectory;
     }
+    if (const std::optional<QString> problem = makeUpdatesDirectory()) {
+        DirectoryProblem = *problem;
+        return kNoDirectory;
+    }
     Display->clear();
     ExpectedSize = expectedSize;
     LastCount = 0;
     if (const SysResult started = session_->download(siteEntry, hostFileName, expectedSize);
-        !started) {
-        DirectoryProblem = started.errorText();
-        return kNoDirectory;
-    }
+        !started) // told in the log like a failed request; the user leaves with Cancel
+        Display->appendPlainText(started.errorText());
     const int result = exec();
     session_->cancel(); // closed by the close box while running: nothing unverified is kept
     return result;
@@ -149,7 +152,10 @@ void TUPDftpDlg::FTPRequestDone(const UpdateSession::Result &result) {
     using Kind = UpdateSession::Result::Kind;
     switch (result.kind) {
     case Kind::Listed:
+        done(kSucceeded);
+        return;
     case Kind::Verified:
+        Verified = session_->verified();
         done(kSucceeded);
         return;
     case Kind::Failed:
@@ -190,10 +196,14 @@ bool FetchListing(QWidget *owner, const QString &siteEntry, QList<ListingRow> &t
 }
 
 bool FetchFile(QWidget *owner, const QString &siteEntry, const QString &hostFileName,
-               qint32 expectedSize, const QString &localPath) {
+               qint32 expectedSize, const QString &localPath, VerifiedUpdate *verified) {
     TUPDftpDlg dialog(owner);
     const int result = dialog.RunDownload(siteEntry, hostFileName, expectedSize, localPath);
     if (result == TUPDftpDlg::kNoDirectory)
         showErrorBox(owner, dialog.DirectoryProblem);
-    return result == TUPDftpDlg::kSucceeded && LocalFiles::fileExists(localPath);
+    const bool fetched = result == TUPDftpDlg::kSucceeded && dialog.Verified.isValid() &&
+                         LocalFiles::fileExists(localPath);
+    if (verified)
+        *verified = fetched ? dialog.Verified : VerifiedUpdate();
+    return fetched;
 }

@@ -4,6 +4,7 @@
 // small modal dialog with the session log, a byte counter and a Cancel button. The run is an
 // UpdateSession's; the dialog shows what it reports and calls it.
 
+#include "common/VerifiedUpdate.h"
 #include "ftp/ListingParser.h"
 #include "ftp/TFtpClient.h"
 #include "ftp/UpdateSession.h"
@@ -37,10 +38,11 @@ public:
     int RunListing(const QString &siteEntry);
     // Downloads hostFileName and then its signature in one modal run and verifies the update.
     // localPath is where the update goes: its name in the updates directory. The run ends
-    // with 1 only for a verified update; a refused or failed one is told in the log, deleted,
-    // and the dialog stays open until the user leaves it. The log's first line names the
-    // local directory. Returns 3 at once when the update cannot be saved at localPath
-    // (DirectoryProblem then says why).
+    // with 1 only for a verified update (Verified then holds it); a refused or failed one is
+    // told in the log, deleted, and the dialog stays open until the user leaves it, as it
+    // does when the download cannot start (the update's file cannot be made). The log's
+    // first line names the local directory. Returns 3 at once when the update cannot be saved
+    // at localPath or the updates directory cannot be made (DirectoryProblem then says why).
     int RunDownload(const QString &siteEntry, const QString &hostFileName, qint32 expectedSize,
                     const QString &localPath);
 
@@ -65,6 +67,8 @@ public:
     QString DirectoryProblem;
     // Where the listing run saves the listing file (the session's listing path).
     QString ListingPath;
+    // What a download run verified (valid once it ended with kSucceeded).
+    VerifiedUpdate Verified;
 
 private:
     void showCount(qint64 count);
@@ -78,7 +82,8 @@ private:
 bool FetchListing(QWidget *owner, const QString &siteEntry, QList<ListingRow> &target);
 
 // Downloads hostFileName from the site's directory to localPath and verifies its signature.
-// True only for a verified update at localPath. A local path where the update cannot be
+// True only for a verified update at localPath; `verified`, when given, then holds what
+// startVerifiedUpdate starts (else it is emptied). A local path where the update cannot be
 // saved is told in a message box. Raises MwError when the request cannot be started.
 bool FetchFile(QWidget *owner, const QString &siteEntry, const QString &hostFileName,
-               qint32 expectedSize, const QString &localPath);
+               qint32 expectedSize, const QString &localPath, VerifiedUpdate *verified = nullptr);

@@ -2,13 +2,16 @@
 
 #include "common/LocalFiles.h"
 #include "common/MwError.h"
+#include "common/Text8.h"
 #include "common/UpdatePaths.h"
 #include "common/UpdateSignature.h"
 #include "ftp/BackgroundDigest.h"
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+
 namespace {
-// A signature file is four short lines; anything longer is not one.
-constexpr qsizetype kMaxSignatureBytes = 64 * 1024;
 
 UpdateRoad::Result resultOf(UpdateRoad::Result::Kind kind, const QString &reason = {},
                             quint16 error = 0) {
@@ -23,57 +26,82 @@ UpdateRoad::Result resultOf(UpdateRoad::Result::Kind kind, const QString &reason
 
 UpdateRoad::UpdateRoad(TFtpClient *client, QObject *parent)
     : QObject(parent)
-    , client_(client) {}
+    , client_(client) {
+    pause_.setSingleShot(true);
+    connect(&pause_, &QTimer::timeout, this, &UpdateRoad::resume);
+}
 
 UpdateRoad::~UpdateRoad() {
     if (running() && client_)
         client_->Abort();
+    if (client_) {
+        releaseClient();
+    }
     if (running()) {
         hasher_.reset();
         deleteFiles(nullptr);
     }
 }
 
-void UpdateRoad::start(const QString &name, qint64 expectedSize, const QStringList &trustedKeys) {
+SysResult UpdateRoad::start(const QString &name, qint64 expectedSize,
+                            const QStringList &trustedKeys) {
     if (running())
         throw MwError(QStringLiteral("An update download is already running."));
-    const std::optional<QString> updatePath = updateFilePath(name);
-    const std::optional<QString> signaturePath = updateFilePath(signatureFileName(name));
-    if (!updatePath || !signaturePath)
-        throw MwError(refusedNameMessage(name));
+    if (!isPlainFileName(name) || !isPlainFileName(signatureFileName(name)))
+        return SysResult::failure(refusedNameMessage(name));
+    const SysValue<CheckedDirectory> directory = openUpdatesDirectory();
+    if (!directory)
+        return directory.result();
+    // Whatever stands at this name is not what this road will check.
+    if (const SysResult removed = removePrivateFile(*directory, name); !removed)
+        return removed;
+    const SysValue<SharedFd> file = createPrivateFile(*directory, name);
+    if (!file)
+        return file.result();
     name_ = name;
-    updatePath_ = *updatePath;
-    signaturePath_ = *signaturePath;
+    directory_ = *directory;
+    file_ = *file;
+    updatePath_ = directory_.path() + u'/' + name;
+    identity_ = FileIdentity();
     expectedSize_ = expectedSize;
     trustedKeys_ = trustedKeys;
     received_ = 0;
     signatureText_.clear();
     signatureTooLong_ = false;
     digest_.reset();
-    // Whatever stands at these names is not what this road will check.
-    LocalFiles::deleteFile(updatePath_);
-    LocalFiles::deleteFile(signaturePath_);
+    attempt_ = 1;
+    sinceFirstLoss_.invalidate();
 
     hasher_ = std::make_unique<BackgroundDigest>();
-    client_->HostFileName = name_;
-    client_->LocalFileName = updatePath_;
     stage_ = Stage::Update;
     try {
-        client_->ReceiveAsync();
+        receiveUpdate();
     } catch (...) {
         hasher_.reset();
         stage_ = Stage::Idle;
+        releaseClient();
+        (void)removePrivateFile(directory_, name_);
+        file_.reset();
         throw;
     }
     if (onStage)
         onStage(Stage::Update);
+    return {};
+}
+
+// The client's file properties as a caller that does not know of the road expects them.
+void UpdateRoad::releaseClient() {
+    if (!client_)
+        return;
+    client_->LocalFileHandle = -1;
+    client_->ByteLimit = -1;
 }
 
 void UpdateRoad::cancel() {
     if (!running())
         return;
-    // Abort runs no event and the aborted request never reports its end.
-    if (client_)
+    // Abort runs no event and the aborted request reports no end.
+    if (client_ && client_->Busy())
         client_->Abort();
     end(resultOf(Result::Kind::Cancelled));
 }
@@ -83,9 +111,8 @@ void UpdateRoad::dataReceived(const ReceiveBuffer &piece) {
     if (stage_ == Stage::Update) {
         hasher_->add(piece);
         received_ += piece.size();
-    } else if (stage_ == Stage::Signature && !signatureTooLong_) {
-        signatureText_.append(piece.data(), piece.size());
-        signatureTooLong_ = signatureText_.size() > kMaxSignatureBytes;
+    } else if (stage_ == Stage::Signature) {
+        signatureText_.append(piece.data(), piece.size()); // the client's ByteLimit bounds it
     }
 }
 
@@ -100,10 +127,30 @@ QString ftpErrorLine(const TFtpClient &client, quint16 error) {
     return QStringLiteral("Error = %1 (%2)").arg(error).arg(client.ErrorMessage());
 }
 
+// The update's RETR, from byte 0 or, resumed, from the bytes already received.
+void UpdateRoad::receiveUpdate() {
+    client_->HostFileName = name_;
+    client_->LocalFileName = updatePath_;
+    client_->LocalFileHandle = file_.get();
+    client_->ByteLimit = expectedSize_ > 0 ? expectedSize_ : -1;
+    client_->RestartAt = received_;
+    client_->ReceiveAsync();
+}
+
 void UpdateRoad::updateDone(quint16 error) {
+    if (error == ftpErrTooMuchData)
+        return end(resultOf(
+            Result::Kind::Refused,
+            QStringLiteral("The server sent more than the listed %1 bytes.").arg(expectedSize_)));
+    if (error != 0 && mayResumeAfter(error))
+        return pauseBeforeResume();
     if (error != 0) {
         Result result = resultOf(Result::Kind::Failed, client_->ErrorMessage(), error);
         result.lines << ftpErrorLine(*client_, error);
+        if (received_ > 0 && isResumableFailure(error))
+            result.lines << giveUpLine(received_, expectedSize_);
+        else if (attempt_ > 1)
+            result.lines << QStringLiteral("The download cannot be resumed.");
         return end(result);
     }
     if (expectedSize_ > 0 && received_ < expectedSize_)
@@ -111,9 +158,20 @@ void UpdateRoad::updateDone(quint16 error) {
             resultOf(Result::Kind::Refused, QStringLiteral("Incomplete download: %1 of %2 bytes.")
                                                 .arg(received_)
                                                 .arg(expectedSize_)));
+    // The identity of the file just written: what the digest covers.
+    const SysValue<FileIdentity> identity = identityOf(file_.get(), updatePath_);
+    if (!identity || identity->size != received_)
+        return end(resultOf(
+            Result::Kind::Failed,
+            identity ? QStringLiteral("%1 does not hold the bytes received.").arg(updatePath_)
+                     : identity.errorText()));
+    identity_ = *identity;
     hasher_->finish([this](const QByteArray &digest) { digestReady(digest); });
     client_->HostFileName = signatureFileName(name_);
-    client_->LocalFileName = signaturePath_;
+    client_->LocalFileName.clear();
+    client_->LocalFileHandle = -1; // kept in memory only
+    client_->ByteLimit = kMaxSignatureBytes;
+    client_->RestartAt = 0;
     enter(Stage::Signature);
     if (stage_ != Stage::Signature)
         return; // the stage's handler cancelled the road
@@ -124,7 +182,50 @@ void UpdateRoad::updateDone(quint16 error) {
     }
 }
 
+// A transfer that broke off after some bytes may be resumed, within the bounds.
+bool UpdateRoad::mayResumeAfter(quint16 error) {
+    if (received_ <= 0 || !isResumableFailure(error))
+        return false;
+    if (!sinceFirstLoss_.isValid())
+        sinceFirstLoss_.start();
+    return mayResume(resumeLimits, attempt_ + 1, sinceFirstLoss_.elapsed());
+}
+
+// The client has ended its request and is idle: cancel() during the pause ends the road.
+void UpdateRoad::pauseBeforeResume() {
+    ++attempt_;
+    log(QStringLiteral("! ") + client_->ErrorMessage());
+    log(resumeLine(received_, expectedSize_, attempt_, resumeLimits.tries));
+    if (stage_ != Stage::Update)
+        return; // the log's handler cancelled the road
+    pause_.start(resumePauseMs(resumeLimits, attempt_));
+}
+
+void UpdateRoad::resume() {
+    if (stage_ != Stage::Update || !client_)
+        return;
+    try {
+        receiveUpdate();
+    } catch (const MwError &problem) {
+        end(resultOf(Result::Kind::Failed, problem.message()));
+    }
+}
+
+void UpdateRoad::log(const QString &line) {
+    if (onLog)
+        onLog(line);
+}
+
 void UpdateRoad::signatureDone(quint16 error) {
+    if (error == ftpErrTooMuchData) {
+        signatureTooLong_ = true;
+        return end(resultOf(
+            Result::Kind::Refused,
+            QStringLiteral("The signature %1 is larger than %2 bytes: it is not a signature file. "
+                           "The update was deleted and is not started.")
+                .arg(signatureFileName(name_))
+                .arg(kMaxSignatureBytes)));
+    }
     if (error != 0) {
         // A permanent reply means the site has no signature; anything else is a failure.
         const bool missing = error >= 500 && error < 600;
@@ -151,12 +252,20 @@ void UpdateRoad::check() {
         return end(resultOf(Result::Kind::Refused,
                             verdict.problem +
                                 QStringLiteral(" The update was deleted and is not started.")));
-    if (!LocalFiles::makeExecutable(updatePath_))
+    // Executable through its own descriptor: the execute bits that match the read bits.
+    struct stat st {};
+    if (::fstat(file_.get(), &st) != 0 ||
+        ::fchmod(file_.get(), (st.st_mode & 07777) | ((st.st_mode & 0444) >> 2)) != 0 ||
+        ::fstat(file_.get(), &st) != 0 || FileIdentity::of(st) != identity_)
         return end(
             resultOf(Result::Kind::Refused,
                      QStringLiteral("The verified update cannot be made executable. The update was "
                                     "deleted and is not started.")));
-    end(resultOf(Result::Kind::Verified));
+    Result result = resultOf(Result::Kind::Verified);
+    result.verified.directory = directory_;
+    result.verified.name = name_;
+    result.verified.identity = identity_;
+    end(result);
 }
 
 void UpdateRoad::enter(Stage stage) {
@@ -166,21 +275,26 @@ void UpdateRoad::enter(Stage stage) {
 }
 
 void UpdateRoad::deleteFiles(QStringList *lines) {
-    for (const QString &path : {updatePath_, signaturePath_}) {
-        if (!LocalFiles::fileExists(path))
-            continue;
-        if (lines)
-            *lines << LocalFiles::deletingLine(path);
-        LocalFiles::deleteFile(path);
-    }
+    if (!directory_.isOpen() || name_.isEmpty())
+        return;
+    struct stat st {};
+    if (::fstatat(directory_.fd(), toBytes8(name_).constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return;
+    // The file is made before the transfer: it is told of only once it holds bytes.
+    if (lines && (received_ > 0 || st.st_size > 0))
+        *lines << LocalFiles::deletingLine(updatePath_);
+    removePrivateFile(directory_, name_);
 }
 
 void UpdateRoad::end(Result result) {
     stage_ = Stage::Ended;
+    pause_.stop();
+    if (client_)
+        client_->RestartAt = 0;
     hasher_.reset();
-    if (result.kind == Result::Kind::Verified) {
-        LocalFiles::deleteFile(signaturePath_);
-    } else {
+    releaseClient();
+    file_.reset();
+    if (result.kind != Result::Kind::Verified) {
         // What the log says: the client's error first, then what was deleted, then why.
         QStringList lines;
         deleteFiles(&lines);

@@ -3,18 +3,34 @@
 // One update's road on a TFtpClient, the same for both deliverables: the update's RETR
 // (its bytes hashed as they arrive), the RETR of its detached signature, the check against
 // the trusted keys, and the clean-up. The road ends once, with a result and the lines the
-// log shows for it. Nothing unverified stays on disk: a road that does not end verified
-// deletes the update and its signature file.
+// log shows for it. The update is created in the checked updates directory through its
+// descriptor (exclusively, mode 0600, no link followed), written through that descriptor
+// only, and made executable through it once verified; the signature is kept in memory.
+// Nothing unverified stays on disk: a road that does not end verified deletes the update.
+// A verified road's result names the file and the identity of what was hashed, for
+// startVerifiedUpdate (common/VerifiedUpdate.h).
 //
 // The road is a part of an UpdateSession (ftp/UpdateSession.h), which sets the client's host,
 // directory and login, listens to the client, and hands the road the client's request ends
 // and received bytes while the road runs. The road never touches the client's events.
+//
+// An update's transfer that ends early by a timeout, a reset or a closed connection after
+// some bytes have arrived is resumed: after a pause the road reconnects and continues the
+// file where it stopped (REST, then RETR; the digest simply goes on, since the bytes arrive
+// in order), within the bounds of resumeLimits (TransferResume.h). Each try keeps the
+// client's timeout; onLog tells the log what happens. The road stays in Stage::Update.
 
+#include "common/PrivateFiles.h"
+#include "common/SysResult.h"
+#include "common/VerifiedUpdate.h"
 #include "ftp/ReceiveBuffer.h"
 #include "ftp/TFtpClient.h"
+#include "ftp/TransferResume.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QStringList>
+#include <QTimer>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -28,22 +44,31 @@ public:
     struct Result {
         enum class Kind { Verified, Refused, Failed, Cancelled };
         Kind kind = Kind::Failed;
-        QString reason;    // Refused: why; Failed: the client's error text
-        quint16 error = 0; // Failed: the client's error code
-        QStringList lines; // for the log, in order
+        QString reason;          // Refused: why; Failed: the client's error text
+        quint16 error = 0;       // Failed: the client's error code
+        QStringList lines;       // for the log, in order
+        VerifiedUpdate verified; // Verified: the file to start
     };
+
+    // The largest signature file taken: four short lines are far less.
+    static constexpr qint64 kMaxSignatureBytes = 64 * 1024;
 
     explicit UpdateRoad(TFtpClient *client, QObject *parent = nullptr);
     // A road still running is cancelled: the client's request is aborted and the files go.
     ~UpdateRoad() override;
 
-    // Downloads `name` from the client's directory to updateFilePath(name). `expectedSize`
-    // is the listing's size (0: unknown); `trustedKeys` the keys any one of which may have
-    // signed it. Raises MwError for a name that is not a plain file name and as the
-    // client's ReceiveAsync does; nothing has started then.
-    void start(const QString &name, qint64 expectedSize, const QStringList &trustedKeys);
+    // Downloads `name` from the client's directory into the updates directory
+    // (openUpdatesDirectory). `expectedSize` is the listing's size (0: unknown): a server
+    // that sends more ends the road Refused; `trustedKeys` the keys any one of which may
+    // have signed it. Says why when the name is not a plain file name, the updates directory
+    // cannot be used or the update's file cannot be made; raises MwError as the client's
+    // ReceiveAsync does. Nothing has started then.
+    [[nodiscard]] SysResult start(const QString &name, qint64 expectedSize,
+                                  const QStringList &trustedKeys);
     // The user cancelled: the client's request is aborted and the road ends Cancelled before
-    // the call returns; the files go.
+    // the call returns, whether or not data was arriving (a stalled transfer sends no
+    // progress event to act on); the files go. While the signature is checked the road ends
+    // Cancelled at once as well.
     void cancel();
 
     // The client's events while the road runs, handed on by the session.
@@ -54,25 +79,42 @@ public:
     Stage stage() const { return stage_; }
     QString updatePath() const { return updatePath_; }
     qint64 received() const { return received_; }
+    // The update's transfer now running or awaited (1 until a resume).
+    int attempt() const { return attempt_; }
+    // True while the road waits to resume.
+    bool pausing() const { return pause_.isActive(); }
+
+    // The bounds on resuming; tests shorten the pauses.
+    ResumeLimits resumeLimits;
 
     // The road enters a stage (Signature: every byte of the update has arrived).
     std::function<void(Stage stage)> onStage;
     std::function<void(const Result &result)> onFinished;
+    // A line for the log while the road runs (a lost connection, a resume).
+    std::function<void(const QString &line)> onLog;
 
 private:
     void updateDone(quint16 error);
+    bool mayResumeAfter(quint16 error);
+    void pauseBeforeResume();
+    void resume();
+    void receiveUpdate();
+    void log(const QString &line);
     void signatureDone(quint16 error);
     void digestReady(const QByteArray &digest);
     void check();
     void enter(Stage stage);
     void end(Result result);
     void deleteFiles(QStringList *lines);
+    void releaseClient();
 
     QPointer<TFtpClient> client_;
     Stage stage_ = Stage::Idle;
     QString name_;
     QString updatePath_;
-    QString signaturePath_;
+    CheckedDirectory directory_;
+    SharedFd file_; // the update's file, open for writing while the road runs
+    FileIdentity identity_;
     qint64 expectedSize_ = 0;
     QStringList trustedKeys_;
     qint64 received_ = 0;
@@ -80,6 +122,10 @@ private:
     bool signatureTooLong_ = false;
     std::unique_ptr<BackgroundDigest> hasher_;
     std::optional<QByteArray> digest_;
+    // Resuming.
+    int attempt_ = 1;
+    QElapsedTimer sinceFirstLoss_;
+    QTimer pause_;
 };
 
 // The log line of a request that ended with an error: "Error = <code> (<client's text>)".

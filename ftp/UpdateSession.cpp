@@ -3,16 +3,14 @@
 #include "common/LocalFiles.h"
 #include "common/MwError.h"
 #include "common/Settings.h"
-#include "common/UPDutil.h"
 #include "common/UpdatePaths.h"
 #include "ftp/ListingParser.h"
 
 namespace {
 
-// Where the listing file of a new listing goes; nothing when it has no place (problem
-// says why).
-std::optional<QString> newListingFile(QString &problem) {
-    return listingFileLocation(kListingFileName, problem);
+// The listing file of a new listing: a private file of its own, or why none could be made.
+SysValue<QString> newListingFile() {
+    return createListingFile(kListingFileName);
 }
 
 } // namespace
@@ -66,12 +64,17 @@ UpdateSession::UpdateSession(const SessionSettings &settings, QObject *parent)
     road_->onFinished = [this](const UpdateRoad::Result &result) {
         roadEnded(result);
     };
+    // A lost connection and its resume, told like the client's status lines.
+    road_->onLog = [this](const QString &line) {
+        display(line);
+    };
 }
 
 UpdateSession::~UpdateSession() {
     // Reports nothing more: the road deletes what it wrote, the client closes everything.
     road_->onStage = nullptr;
     road_->onFinished = nullptr;
+    road_->onLog = nullptr;
     road_.reset();
     client_.reset();
     deleteListing();
@@ -97,10 +100,9 @@ void UpdateSession::requireIdle() const {
 SysResult UpdateSession::list(const QString &siteEntry) {
     requireIdle();
     deleteListing(); // one listing at a time
-    QString problem;
-    const std::optional<QString> listing = newListingFile(problem);
+    const SysValue<QString> listing = newListingFile();
     if (!listing)
-        return SysResult::failure(problem);
+        return listing.result();
     listingPath_ = *listing;
     display(QStringLiteral("Connecting..."));
     setSite(siteEntry);
@@ -138,7 +140,7 @@ std::optional<QString> UpdateSession::updatePathOf(const QString &name) {
 SysResult UpdateSession::download(const QString &siteEntry, const QString &name,
                                   qint64 expectedSize) {
     requireIdle();
-    verifiedPath_.clear();
+    verified_ = VerifiedUpdate();
     const std::optional<QString> path = updatePathOf(name);
     if (!path)
         return SysResult::failure(refusedNameMessage(name));
@@ -150,13 +152,16 @@ SysResult UpdateSession::download(const QString &siteEntry, const QString &name,
     expectedSize_ = expectedSize;
     throttle_.restart();
     leg_ = ftpReceiveAsync;
+    SysResult started;
     try {
-        road_->start(name, expectedSize, settings_.trustedKeys);
+        started = road_->start(name, expectedSize, settings_.trustedKeys);
     } catch (...) {
         leg_ = ftpNone;
         throw;
     }
-    return {};
+    if (!started)
+        leg_ = ftpNone;
+    return started;
 }
 
 void UpdateSession::cancel() {
@@ -172,17 +177,8 @@ void UpdateSession::cancel() {
     }
 }
 
-SysResult UpdateSession::startVerified() {
-    if (verifiedPath_.isEmpty())
-        return SysResult::failure(QStringLiteral("No verified update to start."));
-    return startUpdate(verifiedPath_);
-}
-
-SysResult UpdateSession::startUpdate(const QString &path) {
-    const ProcessHandle started = RunProgram(QuoteWord(path), 1);
-    if (!started.isValid()) // the system's reason, before anything else can change it
-        return SysResult::fromErrno(QStringLiteral("Cannot start"), path);
-    return {};
+UpdateStart UpdateSession::startVerified() const {
+    return startVerifiedUpdate(verified_);
 }
 
 void UpdateSession::clientProgress(qint64 count, bool &abort) {
@@ -242,7 +238,7 @@ void UpdateSession::roadEnded(const UpdateRoad::Result &roadResult) {
     switch (roadResult.kind) {
     case RoadKind::Verified:
         result.kind = Result::Kind::Verified;
-        verifiedPath_ = road_->updatePath();
+        verified_ = roadResult.verified;
         break;
     case RoadKind::Refused:
         result.kind = Result::Kind::Refused;

@@ -15,9 +15,11 @@
 // ends the running leg before it returns.
 
 #include "common/SysResult.h"
+#include "common/VerifiedUpdate.h"
 #include "ftp/ListingParser.h"
 #include "ftp/ProgressThrottle.h"
 #include "ftp/TFtpClient.h"
+#include "ftp/TransferResume.h"
 #include "ftp/UpdateRoad.h"
 
 #include <QList>
@@ -89,19 +91,19 @@ public:
     // Where download(name) saves the update.
     static std::optional<QString> updatePathOf(const QString &name);
 
+    // How often and how long a broken-off update transfer is resumed.
+    ResumeLimits &resumeLimits() { return road_->resumeLimits; }
+
     // Ends the running leg Cancelled at once: the request is aborted and what it wrote goes.
     // Nothing when no leg runs.
     void cancel();
     bool running() const { return leg_ != ftpNone; }
 
-    // Starts the update the last download verified. Says why not, with the system's reason
-    // taken where the start failed.
-    [[nodiscard]] SysResult startVerified();
-    // The one start of a verified update at path, for both deliverables: without a shell,
-    // with no arguments.
-    [[nodiscard]] static SysResult startUpdate(const QString &path);
-    // The verified update's path; empty until a download ended Verified.
-    QString verifiedPath() const { return verifiedPath_; }
+    // The update the last download verified (valid once a download ended Verified).
+    const VerifiedUpdate &verified() const { return verified_; }
+    // Starts it with the one start of a verified update (startVerifiedUpdate): nothing
+    // starts unless the file is still the one that was verified; the result says why.
+    UpdateStart startVerified() const;
 
     // Events, each optional. onDisplay: every line of the run's log as it comes (the
     // client's trace, the session's own first lines). onProgress: the update's received
@@ -134,5 +136,5 @@ private:
     QString listingPath_;
     qint64 expectedSize_ = 0;
     ProgressThrottle throttle_;
-    QString verifiedPath_;
+    VerifiedUpdate verified_;
 };

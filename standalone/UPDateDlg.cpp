@@ -291,9 +291,9 @@ void TUPDateMwDlg::startUpdate() {
     QWidget::setVisible(false);
     handlePendingEventsButInput();
     blockingPause(500);
-    if (const SysResult started = session_->startVerified(); !started) {
+    if (const UpdateStart started = session_->startVerified(); !started.started()) {
         show();
-        appendToLog(started.errorText());
+        appendToLog(started.result.errorText());
         offerCloseOnly();
         return;
     }

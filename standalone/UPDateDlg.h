@@ -4,6 +4,7 @@
 // session then runs the listing, then the chosen update's road (the update, its signature,
 // the check), and starts a verified update. The dialog shows what the session reports.
 
+#include "common/VerifiedUpdate.h"
 #include "ftp/ListingParser.h"
 #include "ftp/TFtpClient.h"
 #include "ftp/UpdateSession.h"

@@ -7,7 +7,6 @@
 #include "common/WindowHelpers.h"
 #include "ftp/ListingParser.h"
 #include "ftp/UPDFtpDlg.h"
-#include "ftp/UpdateSession.h"
 #include "wizard/UPDedDlg.h"
 
 #include <QCloseEvent>
@@ -293,7 +292,7 @@ void TUPDateMwDlg::fetchUpdate() {
         showErrorBox(this, refusedNameMessage(SelectedFileName));
         return;
     }
-    if (!FetchFile(this, selectedSite(FtpSite), SelectedFileName, row.size, *localPath))
+    if (!FetchFile(this, selectedSite(FtpSite), SelectedFileName, row.size, *localPath, &Verified))
         return;
     handlePendingEventsButInput();
     blockingPause(300);
@@ -306,12 +305,14 @@ void TUPDateMwDlg::fetchUpdate() {
 }
 
 void TUPDateMwDlg::runSetup() {
-    const QString path = updateFilePath(SelectedFileName).value_or(QString());
     hide();
     blockingPause(200);
-    if (const SysResult started = UpdateSession::startUpdate(path); !started) {
+    // The file the download verified, in the directory it was verified in; never a path
+    // worked out again.
+    const UpdateStart setup = startVerifiedUpdate(Verified);
+    if (!setup.started()) {
         // The host is asked to quit only when its update is running.
-        showErrorBox(parentWidget(), started.errorText());
+        showErrorBox(parentWidget(), setup.result.errorText());
         done(kCancelled);
         return;
     }

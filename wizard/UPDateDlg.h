@@ -4,6 +4,7 @@
 // the choice of one update to the start of the downloaded setup program.
 
 #include "common/FormKit.h"
+#include "common/VerifiedUpdate.h"
 #include "ftp/ListingParser.h"
 #include <QList>
 #include <QString>
@@ -48,6 +49,8 @@ public:
     QWidget *HostForm = nullptr;
 
     QString SelectedFileName;
+    // The update the download verified; Run Setup starts exactly this file.
+    VerifiedUpdate Verified;
 
     void NextBtnClick();
     void BackBtnClick();

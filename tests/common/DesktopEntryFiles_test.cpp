@@ -204,6 +204,32 @@ TEST_F(CreateShortcutTest, WritesTheEntryKeys) {
     EXPECT_EQ(keys.value("Comment"), "");
 }
 
+// An entry is written to a new file and renamed into place: a symbolic link standing at its
+// name (to a file of the user's, or to a name that does not exist yet) is replaced, never
+// written through, and no temporary file is left behind.
+TEST_F(CreateShortcutTest, ALinkAtTheEntrysNameIsReplacedNotFollowed) {
+    const QString victim = dir.path() + "/victim.txt";
+    {
+        QFile file(victim);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("the user's own file\n");
+    }
+    const QString dangling = dir.path() + "/created-through-the-link";
+    for (const QString &target : {victim, dangling}) {
+        SCOPED_TRACE(target.toStdString());
+        const QString link = dir.path() + "/Linked.desktop";
+        QFile::remove(link);
+        ASSERT_TRUE(QFile::link(target, link));
+        EXPECT_EQ(CreateShortcut("/bin/true", link, "", "", ""), kShortcutOk);
+        EXPECT_FALSE(QFileInfo(link).isSymLink());
+        EXPECT_EQ(readKeys(link).value("Exec"), "/bin/true");
+    }
+    EXPECT_EQ(readText(victim), "the user's own file\n");
+    EXPECT_FALSE(QFileInfo::exists(dangling));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+              (QStringList{"Linked.desktop", "victim.txt"}));
+}
+
 TEST_F(CreateShortcutTest, LaunchRunsTargetWithLiteralArguments) {
     const QString link = dir.path() + "/args.desktop";
     const QString out = dir.path() + "/out";

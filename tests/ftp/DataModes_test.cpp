@@ -12,6 +12,9 @@
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -207,10 +210,114 @@ TEST(PassiveDataConnection, RefusedConnectionEndsWithDataConnectionError) {
     client.DirectoryAsync();
     ASSERT_TRUE(rec.waitDone());
     EXPECT_EQ(rec.error(), ftpErrDataConnection) << rec.trace.join('\n').toStdString();
-    EXPECT_TRUE(rec.errorAtDone.startsWith(QStringLiteral("Cannot open the data connection: ")))
+    EXPECT_TRUE(rec.errorAtDone.startsWith(
+        QStringLiteral("Cannot open the data connection: the server's data port 127.0.0.1:%1 "
+                       "cannot be reached (passive mode): ")
+            .arg(closedPort.localPort())))
         << rec.errorAtDone.toStdString();
     EXPECT_FALSE(server.commands().contains(QStringLiteral("LIST")));
     EXPECT_TRUE(server.commands().contains(QStringLiteral("QUIT")));
+}
+
+// A data connection that is never made is told as such: in active mode with a hint at
+// passive mode (unless the server refused it), in passive mode naming the server's port.
+struct DataFailureCase {
+    const char *name;
+    bool passive;
+    std::function<void(ScriptedFtpServer &)> script;
+    quint16 error;
+    const char *text;    // what the error text holds
+    bool suggestPassive; // "passive mode may work"
+};
+
+class DataConnectionFailure : public ::testing::TestWithParam<DataFailureCase> {};
+
+TEST_P(DataConnectionFailure, SaysWhatFailed) {
+    const DataFailureCase &c = GetParam();
+    ScriptedFtpServer server;
+    c.script(server);
+    QTemporaryDir local;
+    TFtpClient client;
+    FtpRecorder rec(client);
+    client.HostName = server.hostName();
+    client.Passive = c.passive;
+    client.HostFileName = QStringLiteral("mwup0101.exe");
+    client.LocalFileName = local.filePath(QStringLiteral("out"));
+    client.Timeout = 1;
+    client.ReceiveAsync();
+    ASSERT_TRUE(rec.waitDone());
+    EXPECT_EQ(rec.error(), c.error) << rec.errorAtDone.toStdString();
+    EXPECT_TRUE(rec.errorAtDone.contains(QString::fromLatin1(c.text)))
+        << rec.errorAtDone.toStdString();
+    EXPECT_EQ(rec.errorAtDone.contains(QStringLiteral("passive mode may work")), c.suggestPassive)
+        << rec.errorAtDone.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DataConnectionFailure,
+    ::testing::Values(DataFailureCase{"ActiveNeverConnected", false,
+                                      [](ScriptedFtpServer &s) {
+                                          s.dataAction =
+                                              ScriptedFtpServer::DataAction::NeverConnect;
+                                      },
+                                      ftpErrTimeout, "did not open the data connection", true},
+                      DataFailureCase{"ActiveRefusedByTheServer425", false,
+                                      [](ScriptedFtpServer &s) {
+                                          s.dataAction =
+                                              ScriptedFtpServer::DataAction::NeverConnect;
+                                          s.replies["RETR"] = "425 Can't open data connection.\r\n";
+                                      },
+                                      425, "425 Can't open data connection. In active mode", true},
+                      DataFailureCase{"ActiveAfterPassiveWasRefused", true,
+                                      [](ScriptedFtpServer &s) {
+                                          s.replies["EPSV"] = "502 Not implemented.\r\n";
+                                          s.replies["PASV"] = "502 Not implemented.\r\n";
+                                          s.dataAction =
+                                              ScriptedFtpServer::DataAction::NeverConnect;
+                                      },
+                                      ftpErrTimeout, "did not open the data connection", false},
+                      DataFailureCase{"SilentServer", true,
+                                      [](ScriptedFtpServer &s) { s.replies["TYPE"] = Reply(); },
+                                      ftpErrTimeout, "no response from the server", false}),
+    [](const auto &param) { return std::string(param.param.name); });
+
+// Passive mode, the server's data port never answers: the error names the port.
+TEST(PassiveDataConnection, UnansweredPortIsNamed) {
+    // listen() with a backlog of 0 holds one connection that is never accepted; the kernel
+    // drops every later attempt, as a firewall that drops them would.
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 0), 0);
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length), 0);
+    const quint16 port = ntohs(address.sin_port);
+    QTcpSocket filler;
+    filler.connectToHost(QHostAddress::LocalHost, port);
+    ASSERT_TRUE(filler.waitForConnected(5000));
+
+    ScriptedFtpServer server;
+    server.replies["EPSV"] =
+        QByteArray("229 Entering Extended Passive Mode (|||") + QByteArray::number(port) + "|)\r\n";
+    QTemporaryDir local;
+    TFtpClient client;
+    FtpRecorder rec(client);
+    client.HostName = server.hostName();
+    client.HostFileName = QStringLiteral("mwup0101.exe");
+    client.LocalFileName = local.filePath(QStringLiteral("out"));
+    client.Timeout = 1;
+    client.ReceiveAsync();
+    ASSERT_TRUE(rec.waitDone());
+    ::close(listener);
+    EXPECT_EQ(rec.error(), ftpErrTimeout);
+    EXPECT_EQ(rec.errorAtDone,
+              QStringLiteral("Timeout: the server's data port 127.0.0.1:%1 cannot be reached "
+                             "(passive mode); no answer for 1 seconds.")
+                  .arg(port));
+    EXPECT_FALSE(server.commands().contains(QStringLiteral("RETR mwup0101.exe")));
 }
 
 // Listing and download in each mode against real servers.

@@ -24,6 +24,7 @@ enum PlanFlag : unsigned {
     kNoDirectory = 1u << 1,
     kActive = 1u << 2,
     kAscii = 1u << 3,
+    kResumed = 1u << 4, // restartAt 4096
 };
 
 FtpRequestPlan planOf(unsigned flags) {
@@ -35,6 +36,7 @@ FtpRequestPlan planOf(unsigned flags) {
     plan.password = QStringLiteral("updater@example.org");
     plan.directory = (flags & kNoDirectory) ? QString() : QStringLiteral("/pub");
     plan.fileName = QStringLiteral("mwup0101.exe");
+    plan.restartAt = (flags & kResumed) ? 4096 : 0;
     return plan;
 }
 
@@ -160,6 +162,17 @@ INSTANTIATE_TEST_SUITE_P(
                  D::quit(500, q("500 Illegal PORT command."))},
         StepCase{"Port501Quits", S::Port, kListing, "501 Can't connect to a foreign address.",
                  D::quit(501, q("501 Can't connect to a foreign address."))},
+        // A resumed download: REST right before RETR, which follows only its 350.
+        StepCase{"Port200ResumedSendsRest", S::Port, kDownload | kResumed, "200 PORT okay.",
+                 D::send(S::Rest, q("REST 4096"))},
+        StepCase{"Port200ListingIgnoresTheOffset", S::Port, kListing | kResumed,
+                 "200 PORT okay.", D::send(S::Transfer, q("LIST"))},
+        StepCase{"Rest350SendsRetr", S::Rest, kDownload | kResumed, "350 Restarting at 4096.",
+                 D::send(S::Transfer, q("RETR mwup0101.exe"))},
+        StepCase{"Rest502Quits", S::Rest, kDownload | kResumed, "502 REST not implemented.",
+                 D::quit(502, q("502 REST not implemented."))},
+        StepCase{"Rest200Quits", S::Rest, kDownload | kResumed, "200 Okay.",
+                 D::quit(200, q("200 Okay."))},
         // The transfer.
         StepCase{"Transfer150Waits", S::Transfer, kDownload, "150 Opening.", D::wait()},
         StepCase{"Transfer125Waits", S::Transfer, kListing, "125 Already open.", D::wait()},

@@ -3,12 +3,18 @@
 #include "ftp/FtpCommands.h"
 #include "ftp/FtpEndpoint.h"
 #include "ftp/ListingParser.h"
+#include "ftp/ReceiveBuffer.h"
 #include "tests/ftp/FtpRecorder.h"
 #include "tests/support/ScriptedFtpServer.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace {
 
@@ -390,6 +396,76 @@ INSTANTIATE_TEST_SUITE_P(Cases, ListingSize,
                          [](const ::testing::TestParamInfo<ListingSizeCase> &param) {
                              return std::string(param.param.name);
                          });
+
+// Where a download's bytes go: the caller's open descriptor (written after what it holds,
+// and left open), or nowhere but OnDataReceived; and the byte limit, past which nothing is
+// written.
+TEST(ScriptedDownloadTarget, DescriptorNoFileAndByteLimit) {
+    struct Case {
+        const char *name;
+        bool descriptor;
+        bool named;
+        qint64 limit;
+        quint16 error;
+        QByteArray file; // what the file holds afterwards
+    };
+    const QByteArray payload(3000, 'p');
+    const Case cases[] = {
+        {"descriptor", true, true, -1, 0, "kept:" + payload},
+        {"no file", false, false, -1, 0, {}},
+        {"at the limit", false, true, 3000, 0, payload},
+        {"past the limit", false, true, 82, ftpErrTooMuchData, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedFtpServer server;
+        server.payload = payload;
+        QTemporaryDir local;
+        const QString opened = local.filePath(QStringLiteral("opened"));
+        const QString named = local.filePath(QStringLiteral("named"));
+        int fd = -1;
+        if (c.descriptor) {
+            QFile prefix(opened);
+            ASSERT_TRUE(prefix.open(QIODevice::WriteOnly));
+            prefix.write("kept:");
+            prefix.close();
+            fd = ::open(QFile::encodeName(opened).constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+            ASSERT_GE(fd, 0);
+        }
+        TFtpClient client;
+        FtpRecorder rec(client);
+        QByteArray passedOn;
+        client.OnDataReceived = [&](const ReceiveBuffer &piece) {
+            passedOn.append(piece.data(), piece.size());
+        };
+        client.HostName = server.hostName();
+        client.HostFileName = QStringLiteral("a.exe");
+        client.LocalFileName = c.named ? named : QString();
+        client.LocalFileHandle = fd;
+        client.ByteLimit = c.limit;
+        client.Timeout = 5;
+        client.ReceiveAsync();
+        ASSERT_TRUE(rec.waitDone());
+        EXPECT_EQ(rec.error(), c.error) << rec.errorAtDone.toStdString();
+        if (c.descriptor) {
+            EXPECT_EQ(::fcntl(fd, F_GETFD), FD_CLOEXEC) << "the caller's descriptor was closed";
+            ::close(fd);
+            EXPECT_EQ(readAllOf(opened), c.file);
+            EXPECT_FALSE(QFile::exists(named));
+        } else if (c.named && c.error == 0) {
+            EXPECT_EQ(readAllOf(named), c.file);
+        } else if (c.named) {
+            EXPECT_LE(QFileInfo(named).size(), c.limit);
+            EXPECT_TRUE(rec.errorAtDone.contains(QStringLiteral("more than 82 bytes")))
+                << rec.errorAtDone.toStdString();
+        } else {
+            EXPECT_TRUE(QDir(local.path()).isEmpty());
+        }
+        if (c.error == 0) {
+            EXPECT_EQ(passedOn, payload);
+        }
+    }
+}
 
 // Arguments that would smuggle a command past the client are refused before connecting.
 struct InjectionCase {

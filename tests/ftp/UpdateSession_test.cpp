@@ -59,6 +59,7 @@ protected:
         settings.trustedKeys = trustedKeys;
         session = std::make_unique<UpdateSession>(settings);
         session->client()->Timeout = 5;
+        session->resumeLimits().firstPauseMs = 0; // resumes without waiting
         session->onDisplay = [this](QString &line) {
             trace << line;
         };
@@ -118,8 +119,8 @@ TEST_F(SessionTest, ListingGivesTheUpdateRowsAndTheFileGoesOnceRead) {
         EXPECT_TRUE(result->lines.isEmpty());
         EXPECT_FALSE(session->running());
         EXPECT_EQ(trace.first(), u"Connecting...");
-        EXPECT_EQ(session->listingPath(), kListingFileName);
         EXPECT_TRUE(LocalFiles::fileExists(session->listingPath()));
+        EXPECT_FALSE(LocalFiles::fileExists(kListingFileName)) << "never in the working directory";
         const std::optional<QList<ListingRow>> rows = session->takeListing();
         ASSERT_TRUE(rows.has_value());
         EXPECT_EQ(rowTexts(*rows), c.rows);
@@ -139,7 +140,7 @@ TEST_F(SessionTest, ListingThatFailsGivesTheErrorLineAndLeavesNoFile) {
     EXPECT_EQ(
         result->lines,
         QStringList{QStringLiteral("Error = 550 (%1)").arg(session->client()->ErrorMessage())});
-    EXPECT_FALSE(LocalFiles::fileExists(kListingFileName));
+    EXPECT_FALSE(LocalFiles::fileExists(session->listingPath()));
     EXPECT_EQ(session->takeListing(), std::nullopt);
 }
 
@@ -149,13 +150,13 @@ TEST_F(SessionTest, ListingCancelledEndsAtOnceAndLeavesNoFile) {
     server.payload = "-rw-r--r--   1 ftp ftp 10 Jan 01 12:00 a.exe\r\n";
     ASSERT_TRUE(session->list(server.hostName()).ok());
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return QFileInfo(kListingFileName).size() == server.payload.size(); }, 10000));
+        [&] { return QFileInfo(session->listingPath()).size() == server.payload.size(); }, 10000));
     session->cancel();
     ASSERT_TRUE(result.has_value()) << "cancel() ends the leg before it returns";
     EXPECT_EQ(result->request, ftpDirectoryAsync);
     EXPECT_EQ(result->kind, Kind::Cancelled);
     EXPECT_FALSE(session->client()->Busy());
-    EXPECT_FALSE(LocalFiles::fileExists(kListingFileName));
+    EXPECT_FALSE(LocalFiles::fileExists(session->listingPath()));
     QTest::qWait(100); // nothing more comes
     EXPECT_EQ(result->kind, Kind::Cancelled);
 }
@@ -165,9 +166,10 @@ TEST_F(SessionTest, ListingNeverReadGoesWithTheSession) {
     ASSERT_TRUE(session->list(server.hostName()).ok());
     ASSERT_TRUE(waitEnd());
     EXPECT_EQ(result->kind, Kind::Listed);
-    EXPECT_TRUE(LocalFiles::fileExists(kListingFileName));
+    const QString listing = session->listingPath();
+    EXPECT_TRUE(LocalFiles::fileExists(listing));
     session.reset();
-    EXPECT_FALSE(LocalFiles::fileExists(kListingFileName));
+    EXPECT_FALSE(LocalFiles::fileExists(listing));
 }
 
 TEST_F(SessionTest, RequestThatCannotStartRaisesAndLeavesTheSessionIdle) {
@@ -235,22 +237,23 @@ TEST_P(SiteSession, EndsOnceWithItsVerdict) {
 
     if (c.kind == Kind::Verified) {
         EXPECT_EQ(updatesLeft(), QStringList{updateName});
-        EXPECT_EQ(session->verifiedPath(), updatesDirectory() + u'/' + updateName);
-        EXPECT_EQ(readAllOf(session->verifiedPath()), content);
-        EXPECT_TRUE(QFileInfo(session->verifiedPath()).isExecutable());
+        EXPECT_EQ(session->verified().path(), updatesDirectory() + u'/' + updateName);
+        EXPECT_EQ(readAllOf(session->verified().path()), content);
+        EXPECT_TRUE(QFileInfo(session->verified().path()).isExecutable());
         EXPECT_TRUE(result->lines.isEmpty());
     } else {
         EXPECT_TRUE(updatesLeft().isEmpty()) << updatesLeft().join(' ').toStdString();
         EXPECT_EQ(result->lines.last(), result->reason);
-        EXPECT_TRUE(session->verifiedPath().isEmpty());
-        EXPECT_FALSE(session->startVerified().ok());
+        EXPECT_FALSE(session->verified().isValid());
+        EXPECT_FALSE(session->startVerified().started());
     }
 }
 
 const SiteCase kSiteCases[] = {
     {"Verified", true, true, false, false, 0, Kind::Verified, ""},
     {"VerifiedBySecondTrustedKey", true, true, false, true, 0, Kind::Verified, ""},
-    {"Tampered", true, true, true, false, 0, Kind::Refused, "does not match its signature"},
+    // Listed with the bytes appended after signing ("tampered\n").
+    {"Tampered", true, true, true, false, 9, Kind::Refused, "does not match its signature"},
     {"SignedByAnotherKey", false, true, false, false, 0, Kind::Refused, "another key"},
     {"NoSignature", true, false, false, false, 0, Kind::Refused, "No signature"},
     {"FewerBytesThanListed", true, true, false, false, 5, Kind::Refused,
@@ -303,14 +306,15 @@ TEST_F(SessionTest, StartsOnlyTheVerifiedUpdateAndSaysWhyAStartFails) {
         ASSERT_TRUE(session->download(site.hostName(), updateName, c.content.size()).ok());
         ASSERT_TRUE(waitEnd());
         ASSERT_EQ(result->kind, Kind::Verified) << log().toStdString();
-        const SysResult started = session->startVerified();
-        EXPECT_EQ(started.ok(), c.starts) << started.errorText().toStdString();
+        const UpdateStart started = session->startVerified();
+        EXPECT_EQ(started.started(), c.starts) << started.result.errorText().toStdString();
         if (c.starts) {
             EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(marker); }, 10000));
         } else {
-            EXPECT_EQ(started.errorCode(), ENOEXEC);
-            EXPECT_EQ(started.errorText(), QStringLiteral("Cannot start %1: %2")
-                                               .arg(session->verifiedPath(), started.reason()));
+            EXPECT_EQ(started.result.errorCode(), ENOEXEC);
+            EXPECT_EQ(started.result.errorText(),
+                      QStringLiteral("Cannot start %1: %2")
+                          .arg(session->verified().path(), started.result.reason()));
         }
     }
 }
@@ -335,6 +339,7 @@ TEST_P(ScriptedSession, DeletesWhatItWroteAndStops) {
     server.dataAction = c.action;
     server.payload = QByteArray(3000, 'p');
     server.finalReply = c.finalReply;
+    session->resumeLimits().tries = 1; // these ends are not resumed
     // Cancel as a form does, from the progress it shows.
     session->onProgress = [&](qint64 count, bool &) {
         progress << count;

@@ -1,6 +1,6 @@
 // The program as an ordinary user runs it once installed: its directory cannot be written,
-// so updates go to the user's data directory; a working directory that cannot be written
-// moves the listing file there too.
+// so updates go to the user's data directory, and the listing file to the private runtime
+// directory.
 
 #include "tests/standalone/ProgramTestSupport.h"
 
@@ -71,7 +71,8 @@ TEST_P(OrdinaryUserRunPlaces, UpdatesDirectoryIsOneTheUserMayWrite) {
     }
     ASSERT_EQ(::chmod(QFile::encodeName(home).constData(), c.home), 0);
     const QString privateOne = dir.filePath(QStringLiteral("data/marblewing/updates"));
-    EXPECT_EQ(chooseUpdatesDirectory(home, privateOne), c.beside ? updates : privateOne);
+    EXPECT_EQ(chooseUpdatesDirectory(home, privateOne, QStringLiteral("/nonexistent/prefix")),
+              c.beside ? updates : privateOne);
     ::chmod(QFile::encodeName(home).constData(), 0755);
     ::chmod(QFile::encodeName(updates).constData(), 0755);
 }
@@ -83,6 +84,8 @@ INSTANTIATE_TEST_SUITE_P(
                       PlaceCase{"ReadOnlyHome", 0555, "", 0, false},
                       PlaceCase{"ReadOnlyHomeWithWritableUpdates", 0555, "dir", 0755, true},
                       PlaceCase{"ReadOnlyUpdates", 0755, "dir", 0555, false},
+                      PlaceCase{"GroupWritableUpdates", 0755, "dir", 0775, false},
+                      PlaceCase{"OtherWritableHome", 0757, "", 0, false},
                       PlaceCase{"UpdatesIsAFile", 0755, "file", 0, false}),
     [](const auto &testCase) { return std::string(testCase.param.name); });
 
@@ -127,7 +130,10 @@ TEST_F(OrdinaryUserRunProgram, UpdateAndListingGoToTheDataDirectory) {
     EXPECT_EQ(dialog.exec(), 1) << logLines(dialog).join(u'\n').toStdString();
     drainQuitRequest();
 
-    EXPECT_EQ(listingFile, updates + QStringLiteral("/FTPDir.TXT"));
+    // The run's private runtime directory, never the working directory.
+    EXPECT_TRUE(listingFile.startsWith(qEnvironmentVariable("XDG_RUNTIME_DIR") +
+                                       QStringLiteral("/FTPDir.TXT.")))
+        << listingFile.toStdString();
     EXPECT_FALSE(LocalFiles::fileExists(listingFile));
     ASSERT_FALSE(downloadLog.isEmpty());
     EXPECT_EQ(downloadLog.first(), updatesDirectoryLine(updates));

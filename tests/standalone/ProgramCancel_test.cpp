@@ -1,6 +1,5 @@
-// Cancel while a transfer runs: the transfer is aborted at its next progress event, and how
-// the request then ends depends on the server's reply. A scripted server gives each reply
-// on demand.
+// Cancel while a transfer runs: the transfer is aborted at once and what it wrote goes,
+// whatever the server would still send. A scripted server gives each reply on demand.
 
 #include "tests/standalone/ProgramTestSupport.h"
 
@@ -127,5 +126,74 @@ const CancelCase kCancelCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(CancelCases, CancelTest, ::testing::ValuesIn(kCancelCases),
                          [](const auto &testCase) { return std::string(testCase.param.name); });
+
+} // namespace
+
+namespace {
+
+// Cancel while the server sends nothing at all: no progress event comes to act on, and
+// Cancel still ends the transfer before the click returns, with the usual clean-up.
+class StalledCancelTest : public ProgramTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(StalledCancelTest, ActsAtOnce) {
+    const bool duringListing = GetParam();
+    ScriptedFtpServer server;
+    server.payload = QStringLiteral("-rw-r--r--   1 ftp ftp %1 Jan 01 12:00 %2\r\n")
+                         .arg(kListedSize)
+                         .arg(kUpdate)
+                         .toLatin1();
+    const auto stall = [&] {
+        server.dataAction = DataAction::Stall;
+        server.payload.clear();
+    };
+    if (duringListing)
+        stall();
+    TUPDateMwDlg dialog(nullptr);
+    dialog.FtpSite->setItemText(0, server.hostName() + QStringLiteral("/pub/marblewing"));
+    int progressEvents = 0;
+    const auto progress = dialog.FTP->OnProgress;
+    dialog.FTP->OnProgress = [&](qint64 count, bool &abort) {
+        ++progressEvents;
+        progress(count, abort);
+    };
+    const QString transferCommand =
+        duringListing ? QStringLiteral("LIST") : QStringLiteral("RETR ") + kUpdate;
+    std::vector<ModalDriver::Step> steps{when(
+        "the dialog", [&] { return topModal<TUPDateMwDlg>() == &dialog; },
+        [&] { QTest::mouseClick(dialog.OkBtn, Qt::LeftButton); })};
+    if (!duringListing) {
+        steps.push_back(when(
+            "the selection dialog", [&] { return topModal<TUPDdirectoryDlg>() != nullptr; },
+            [&] {
+                TUPDdirectoryDlg *selection = topModal<TUPDdirectoryDlg>();
+                stall();
+                QListWidget *list = selection->ListBox1;
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                                  list->visualItemRect(list->item(0)).center());
+                QTest::mouseClick(selection->OkBtn, Qt::LeftButton);
+            }));
+    }
+    steps.push_back(when(
+        "the stalled transfer", [&] { return server.commands().contains(transferCommand); },
+        [&] {
+            const int eventsBefore = progressEvents;
+            QTest::mouseClick(dialog.CancelBtn, Qt::LeftButton);
+            // Acted on before the click returned, without a progress event.
+            EXPECT_EQ(progressEvents, eventsBefore);
+            EXPECT_FALSE(dialog.FTP->Busy());
+            EXPECT_EQ(dialog.CancelBtn->text(), u"Close");
+            EXPECT_FALSE(LocalFiles::fileExists(kListingFileName));
+            EXPECT_FALSE(LocalFiles::fileExists(SignedSite::localPath(kUpdate)));
+            EXPECT_TRUE(logLines(dialog).filter(QStringLiteral("Error =")).isEmpty());
+            QTest::mouseClick(dialog.CancelBtn, Qt::LeftButton);
+        }));
+    ModalDriver driver(std::move(steps));
+    EXPECT_EQ(dialog.exec(), 2);
+    EXPECT_TRUE(logLines(dialog).contains(QStringLiteral("User cancelled session!")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Transfers, StalledCancelTest, ::testing::Bool(), [](const auto &param) {
+    return std::string(param.param ? "DuringListing" : "DuringDownload");
+});
 
 } // namespace

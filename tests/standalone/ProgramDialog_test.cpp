@@ -28,6 +28,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <cstdio>
+
 using standalone::TUPDateMwDlg;
 using standalone::TUPDdirectoryDlg;
 
@@ -261,6 +263,39 @@ const Refusal kRefusals[] = {
 INSTANTIATE_TEST_SUITE_P(Refusals, RefusalTest, ::testing::ValuesIn(kRefusals),
                          [](const auto &testCase) { return std::string(testCase.param.name); });
 
+// Another file renamed over the update once all its bytes were in, while its signature is
+// fetched: neither it nor the update starts, and the log says why.
+TEST_F(ProgramTest, AnUpdateSwappedAfterItsCheckDoesNotStart) {
+    const QString marker = workDir.filePath(QStringLiteral("ran"));
+    const QString foreign = workDir.filePath(QStringLiteral("foreign-ran"));
+    site.publish(kUpdate, SignedSite::markerScript(marker));
+    const QString theirs = workDir.filePath(QStringLiteral("theirs.exe"));
+    {
+        QFile script(theirs);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write(SignedSite::markerScript(foreign));
+        script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+    }
+    TUPDateMwDlg dialog(nullptr);
+    const auto display = dialog.FTP->OnDisplay;
+    dialog.FTP->OnDisplay = [&](QString &line) {
+        if (line.contains(QStringLiteral("RETR ") + signatureFileName(kUpdate))) {
+            EXPECT_EQ(::rename(QFile::encodeName(theirs).constData(),
+                               QFile::encodeName(SignedSite::localPath(kUpdate)).constData()),
+                      0);
+        }
+        display(line);
+    };
+    ModalDriver driver({pressOk(dialog), choose(kUpdate),
+                        logShows(dialog, QStringLiteral("not the file that was verified"), [&] {
+                            EXPECT_EQ(dialog.CancelBtn->text(), u"Close");
+                            press(dialog.CancelBtn);
+                        })});
+    EXPECT_EQ(dialog.exec(), 2);
+    EXPECT_FALSE(QFile::exists(marker));
+    EXPECT_FALSE(QFile::exists(foreign));
+}
+
 // Settings that cannot be used: the dialog opens with the log naming the file or variable
 // and the key, Ok cannot be pressed, and one press of Close ends it.
 TEST_F(ProgramTest, SettingsThatCannotBeUsedAreToldAtOnce) {
@@ -342,7 +377,7 @@ const Stop kStops[] = {
      },
      QStringLiteral("odd.exe"),
      [] {
-         return QStringLiteral("Cannot create the updates directory");
+         return privateUpdatesDirectory() + QStringLiteral(" is not a directory; it is not used.");
      }},
     {"NotAPlainFileName",
      [](ProgramTest &t, TUPDateMwDlg &) { t.site.publish(QStringLiteral("odd\\name.exe"), "x"); },

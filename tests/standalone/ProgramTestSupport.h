@@ -5,6 +5,7 @@
 
 #include "tests/support/BeepRecorder.h"
 #include "tests/support/ModalDriver.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/SignedSite.h"
 
 #include <QString>
@@ -29,8 +30,8 @@ bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 10000);
 QStringList logLines(const standalone::TUPDateMwDlg &dialog);
 
 // A test with a signed update site (its update directory is /pub/marblewing), the working
-// directory in a temporary directory, the updates directory tidied before and after, and
-// beeps recorded.
+// directory in a temporary directory, a private runtime directory of its own (where
+// listing files go), the updates directory tidied before and after, and beeps recorded.
 class ProgramTest : public ::testing::Test {
 public:
     void SetUp() override;
@@ -38,6 +39,8 @@ public:
 
     SignedSite site;
     QTemporaryDir workDir;
+    QTemporaryDir runtimeDir; // mode 0700
+    ScopedEnv runtimeEnv{"XDG_RUNTIME_DIR", runtimeDir.path()};
     BeepRecorder beeps;
 
 private:

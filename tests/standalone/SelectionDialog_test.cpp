@@ -63,11 +63,12 @@ TEST_P(SelectionTest, ShowsRowsInFileOrderAndGivesBackTheChoice) {
     TUPDateMwDlg owner(nullptr);
     ScriptedFtpServer server;
     listInto(owner, server);
+    const QString path = owner.session().listingPath();
     owner.FTP->HostName = QStringLiteral("srv");
     owner.FTP->HostDirName = QStringLiteral("/pub/marblewing");
     ModalDriver driver({when(
         "the selection dialog", [] { return topModal<TUPDdirectoryDlg>(); },
-        [] {
+        [&] {
             TUPDdirectoryDlg *dialog = topModal<TUPDdirectoryDlg>();
             QStringList rows;
             for (int i = 0; i < dialog->ListBox1->count(); ++i)
@@ -76,14 +77,14 @@ TEST_P(SelectionTest, ShowsRowsInFileOrderAndGivesBackTheChoice) {
             EXPECT_TRUE(dialog->ListBox1->selectedItems().isEmpty());
             EXPECT_FALSE(dialog->OkBtn->isEnabled());
             EXPECT_EQ(dialog->windowTitle(), u"srv/pub/marblewing");
-            EXPECT_FALSE(LocalFiles::fileExists(kListingFileName));
+            EXPECT_FALSE(LocalFiles::fileExists(path));
             const QRect panel = dialog->Panel1->geometry();
             dialog->resize(dialog->width() + 80, dialog->height() + 60);
             EXPECT_EQ(dialog->Panel1->geometry(), panel);
             GetParam().act(dialog);
         })});
     EXPECT_EQ(chosenText(owner.ChooseUpdate()), GetParam().expected);
-    EXPECT_FALSE(LocalFiles::fileExists(kListingFileName));
+    EXPECT_FALSE(LocalFiles::fileExists(path));
 }
 
 const Leaving kLeavings[] = {

@@ -6,6 +6,7 @@
 #include <QtNetwork/QTcpSocket>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 constexpr int kPiecePauseMs = 15;
@@ -53,7 +54,8 @@ QString ScriptedFtpServer::hostName() const {
 
 void ScriptedFtpServer::acceptControl() {
     while (QTcpSocket *socket = listener_->nextPendingConnection()) {
-        if (control_) { // one session at a time
+        if (control_ && control_->state() == QAbstractSocket::ConnectedState) {
+            // one session at a time
             socket->abort();
             socket->deleteLater();
             continue;
@@ -115,7 +117,16 @@ void ScriptedFtpServer::answer(const QByteArray &verb, const QByteArray &argumen
             dataPort_ = static_cast<quint16>(parts[3].toUInt());
         }
     }
-    queue(replies.value(verb, Reply("502 Not implemented.\r\n")));
+    const Reply reply = replies.value(verb, Reply("502 Not implemented.\r\n"));
+    queue(reply);
+    if (verb == "REST" && !reply.pieces.isEmpty() && reply.pieces.first().startsWith("350"))
+        restartAt_ = argument.toLongLong();
+    if (verb == "LIST" || verb == "RETR") {
+        retrieved_ = verb == "RETR" ? argument : QByteArray();
+        cut_ = cutTransfers > 0;
+        if (cut_)
+            --cutTransfers;
+    }
     if ((verb == "LIST" || verb == "RETR") && dataAction != DataAction::NeverConnect) {
         if (!passive_)
             startData(dataAction == DataAction::ForeignThenSend);
@@ -190,8 +201,17 @@ void ScriptedFtpServer::runData(QTcpSocket *socket, bool foreign) {
         else
             dataClosed();
     };
-    auto send = [this, socket, foreign, ended] {
-        socket->write(foreign ? forgedPayload : payload);
+    const qint64 offset = std::exchange(restartAt_, 0);
+    const bool cut = !foreign && cut_;
+    const QByteArray file = retrieved_;
+    auto send = [this, socket, foreign, ended, offset, cut, file] {
+        const QByteArray bytes = foreign ? forgedPayload : files.value(file, payload).mid(offset);
+        if (cut) {
+            socket->write(bytes.left(cutAfter));
+            socket->disconnectFromHost();
+            return;
+        }
+        socket->write(bytes);
         if (!foreign && dataAction == DataAction::SendThenReset) {
             socket->flush();
             // A zero linger time makes the close a reset.
@@ -219,5 +239,5 @@ void ScriptedFtpServer::runData(QTcpSocket *socket, bool foreign) {
 }
 
 void ScriptedFtpServer::dataClosed() {
-    queue(finalReply);
+    queue(std::exchange(cut_, false) ? cutReply : finalReply);
 }

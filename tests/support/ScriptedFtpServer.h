@@ -11,7 +11,11 @@
 // EPSV 229 and PASV 227 naming the passive port (PASV with pasvAddress), PORT/EPRT 200,
 // LIST/RETR 150, then the payload over the data connection, then 226; QUIT 221 and close.
 // An entry in replies for EPSV or PASV replaces that answer (a refusal, a broken reply).
-// Unknown commands get 502.
+// Unknown commands get 502, REST among them unless replies holds an answer for it; after a
+// 350 answer to REST n the next RETR sends the payload from byte n.
+// cutTransfers > 0: that many transfers (counted over every session) send only cutAfter
+// bytes of what they would send, close the data connection and answer cutReply instead of
+// finalReply, as a server whose connection broke off does.
 //
 // Use (Qt Network is needed by the test program, as for the FTP client itself):
 //     ScriptedFtpServer server;
@@ -71,8 +75,13 @@ public:
     QMap<QByteArray, Reply> replies; // by command verb in capitals
     DataAction dataAction = DataAction::Send;
     QByteArray payload = "scripted payload\r\n";
+    // What RETR of a name sends instead of the payload.
+    QMap<QByteArray, QByteArray> files;
     QByteArray forgedPayload = "forged bytes\r\n";
     Reply finalReply = "226 Transfer complete.\r\n";
+    int cutTransfers = 0;
+    qsizetype cutAfter = 0;
+    Reply cutReply = "426 Connection closed; transfer aborted.\r\n";
     // The address the 227 reply to PASV names (the port is always passivePort()).
     QHostAddress pasvAddress{QHostAddress::LocalHost};
 
@@ -105,4 +114,7 @@ private:
     quint16 dataPort_ = 0;
     QStringList commands_;
     int connections_ = 0;
+    qint64 restartAt_ = 0; // the offset of a REST answered with 350, for the next RETR
+    bool cut_ = false;     // the running transfer is cut short
+    QByteArray retrieved_; // the argument of the running RETR (empty for LIST)
 };

@@ -256,10 +256,11 @@ TEST_F(FtpSessionDialogTest, LocalProblemsAreTold) {
     EXPECT_TRUE(boxText.startsWith(QStringLiteral("Cannot create the directory")))
         << boxText.toStdString();
 
-    // A directory standing at the update's path: the file cannot be written.
+    // A directory standing at the update's path: the file cannot be made, and nothing is
+    // fetched.
     const QString directory = SignedSite::localPath(QStringLiteral("wzlocal.exe"));
     QDir().mkpath(directory);
-    ModalDriver unwritable({cancelOnceLogged(QStringLiteral("Error = 10004"))});
+    ModalDriver unwritable({cancelOnceLogged(QStringLiteral("Cannot delete ") + directory)});
     EXPECT_FALSE(FetchFile(&owner, site.entry(), QStringLiteral("wzlocal.exe"), 7, directory));
     QDir().rmdir(directory);
 }

@@ -44,7 +44,10 @@ TEST(OrdinaryUserRun, ListingAndUpdateGoToTheDataDirectory) {
 
     TUPDftpDlg listing(&owner);
     EXPECT_EQ(listing.RunListing(site.entry()), TUPDftpDlg::kSucceeded);
-    EXPECT_EQ(listing.ListingPath, updates + u'/' + kListingFileName);
+    // The run's private runtime directory, never the working directory.
+    EXPECT_TRUE(listing.ListingPath.startsWith(qEnvironmentVariable("XDG_RUNTIME_DIR") + u'/' +
+                                               kListingFileName + u'.'))
+        << listing.ListingPath.toStdString();
     EXPECT_TRUE(LocalFiles::fileExists(listing.ListingPath));
     QList<ListingRow> rows;
     ParseListing(rows, listing.ListingPath);

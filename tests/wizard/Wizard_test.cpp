@@ -1,5 +1,7 @@
+#include "common/HostNames.h"
 #include "common/LocalFiles.h"
 #include "common/Text8.h"
+#include "common/UpdatePaths.h"
 #include "common/WindowHelpers.h"
 #include "ftp/ListingParser.h"
 #include "tests/support/ModalDriver.h"
@@ -10,6 +12,7 @@
 #include "wizard/UPDedDlg.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QListWidget>
@@ -383,6 +386,43 @@ TEST_F(WizardTest, SetupThatCannotStartIsToldAndTheHostStays) {
     }));
     EXPECT_EQ(run(std::move(steps)), Wizard::kCancelled);
     EXPECT_FALSE(quitRequested());
+}
+
+// Run Setup starts the file the download verified, wherever the updates directory would be
+// worked out to lie by then: here a plain file named "updates" beside the host sends the
+// download to the private directory, and is then replaced by a directory that holds a
+// setup of the same name.
+TEST_F(WizardTest, RunSetupStartsTheVerifiedFileAfterThePathChanged) {
+    QTemporaryDir markers;
+    const QString genuine = markers.filePath(QStringLiteral("genuine-ran"));
+    const QString foreign = markers.filePath(QStringLiteral("foreign-ran"));
+    const QString name = QStringLiteral("wzmoved.exe");
+    const QByteArray script = SignedSite::markerScript(genuine);
+    site.publish(name, script);
+    const QString beside = homeDir() + QStringLiteral("updates");
+    QDir(beside).removeRecursively();
+    ASSERT_TRUE(QFile(beside).open(QIODevice::WriteOnly));
+    ASSERT_EQ(updatesDirectory(), privateUpdatesDirectory());
+
+    std::vector<ModalDriver::Step> steps = chooseRow(rowFor(name, int(script.size())));
+    steps.push_back(onWizard([&](Wizard *w) {
+        if (!onPage(w, Wizard::UpdatePage))
+            return false;
+        QFile::remove(beside);
+        EXPECT_TRUE(QDir().mkpath(beside));
+        QFile theirs(beside + u'/' + name);
+        EXPECT_TRUE(theirs.open(QIODevice::WriteOnly));
+        theirs.write(SignedSite::markerScript(foreign));
+        theirs.setPermissions(theirs.permissions() | QFileDevice::ExeOwner);
+        theirs.close();
+        EXPECT_EQ(updatesDirectory(), beside) << "the path would now be worked out elsewhere";
+        clickOn(w->NextBtn);
+        return true;
+    }));
+    EXPECT_EQ(run(std::move(steps)), Wizard::kFinished);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(genuine); }, 10000));
+    EXPECT_FALSE(QFile::exists(foreign));
+    QDir(beside).removeRecursively();
 }
 
 TEST_F(WizardTest, SettingsThatCannotBeUsedAreToldAtOnceAndNothingIsFetched) {

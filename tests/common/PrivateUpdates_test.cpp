@@ -1,0 +1,285 @@
+// Where updates and listing files go, and the start of a verified update, with real
+// directories, owners and processes.
+
+#include "common/PrivateFiles.h"
+#include "common/UpdatePaths.h"
+#include "common/VerifiedUpdate.h"
+#include "tests/support/ScopedEnv.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QByteArray bytes(const QString &path) {
+    return QFile::encodeName(path);
+}
+
+mode_t modeOf(const QString &path) {
+    struct stat st {};
+    return ::lstat(bytes(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+// Gives `path` to the user nobody; false when that cannot be done (not root).
+bool giveAway(const QString &path) {
+    const passwd *nobody = ::getpwnam("nobody");
+    return ::geteuid() == 0 && nobody &&
+           ::lchown(bytes(path).constData(), nobody->pw_uid, nobody->pw_gid) == 0;
+}
+
+struct PlaceCase {
+    const char *name;
+    mode_t home;         // mode of the program's directory
+    const char *updates; // "" none, "dir", "link" (to a private directory), "file"
+    mode_t updatesMode;
+    const char *foreign; // "" none, "home" or "updates": owned by another user
+    bool installed;      // the program lies below the install prefix
+    bool beside;         // true: HomeDir + "updates"; false: the private directory
+};
+
+class UpdatesPlaceTest : public ::testing::TestWithParam<PlaceCase> {};
+
+TEST_P(UpdatesPlaceTest, BesideTheProgramOnlyWhenNobodyElseCanChangeIt) {
+    const PlaceCase &c = GetParam();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString prefix = dir.filePath(QStringLiteral("prefix"));
+    const QString home =
+        c.installed ? prefix + QStringLiteral("/bin/") : dir.filePath(QStringLiteral("copy/"));
+    const QString updates = home + QStringLiteral("updates");
+    const QString privateOne = dir.filePath(QStringLiteral("data/marblewing/updates"));
+    ASSERT_TRUE(QDir().mkpath(home));
+    const QByteArray kind(c.updates);
+    if (kind == "dir") {
+        ASSERT_TRUE(QDir().mkpath(updates));
+        ASSERT_EQ(::chmod(bytes(updates).constData(), c.updatesMode), 0);
+    } else if (kind == "link") {
+        ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("elsewhere"))));
+        ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("elsewhere")), updates));
+    } else if (kind == "file") {
+        QFile file(updates);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    ASSERT_EQ(::chmod(bytes(home).constData(), c.home), 0);
+    const QByteArray foreign(c.foreign);
+    if (!foreign.isEmpty() && !giveAway(foreign == "home" ? home.chopped(1) : updates))
+        GTEST_SKIP() << "needs root to give a directory to another user";
+
+    EXPECT_EQ(chooseUpdatesDirectory(home, privateOne, prefix), c.beside ? updates : privateOne);
+    // A prefix with a trailing separator is the same prefix.
+    EXPECT_EQ(chooseUpdatesDirectory(home, privateOne, prefix + u'/'),
+              c.beside ? updates : privateOne);
+    ::chmod(bytes(home).constData(), 0755);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, UpdatesPlaceTest,
+    ::testing::Values(PlaceCase{"OwnCopyWithoutUpdates", 0755, "", 0, "", false, true},
+                      PlaceCase{"OwnCopyWithOwnUpdates", 0755, "dir", 0700, "", false, true},
+                      PlaceCase{"GroupWritableUpdates", 0755, "dir", 0770, "", false, false},
+                      PlaceCase{"OtherWritableUpdates", 0755, "dir", 0757, "", false, false},
+                      PlaceCase{"ForeignUpdates", 0755, "dir", 0755, "updates", false, false},
+                      PlaceCase{"ForeignProgramDirectory", 0755, "", 0, "home", false, false},
+                      PlaceCase{"SharedProgramDirectory", 01777, "", 0, "", false, false},
+                      PlaceCase{"UpdatesIsASymlink", 0755, "link", 0, "", false, false},
+                      PlaceCase{"UpdatesIsAFile", 0755, "file", 0, "", false, false},
+                      PlaceCase{"Installed", 0755, "", 0, "", true, false},
+                      PlaceCase{"InstalledWithOwnUpdates", 0755, "dir", 0700, "", true, false}),
+    [](const auto &testCase) { return std::string(testCase.param.name); });
+
+// The private directory is checked at every use: one that another user could change is an
+// error that names it, and nothing is made inside it.
+TEST(PrivateDirectoryTest, IsMadePrivateAndRefusedWhenOthersCouldChangeIt) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString fresh = dir.filePath(QStringLiteral("data/marblewing/updates"));
+    const SysValue<CheckedDirectory> made = makePrivateDirectory(fresh);
+    ASSERT_TRUE(made) << made.errorText().toStdString();
+    EXPECT_EQ(modeOf(fresh), mode_t(0700));
+    EXPECT_EQ(modeOf(dir.filePath(QStringLiteral("data/marblewing"))), mode_t(0700));
+    ASSERT_TRUE(createPrivateFile(*made, QStringLiteral("a.exe")));
+    EXPECT_EQ(modeOf(fresh + QStringLiteral("/a.exe")), mode_t(0600));
+    EXPECT_FALSE(createPrivateFile(*made, QStringLiteral("a.exe"))) << "not exclusive";
+
+    const QString open = dir.filePath(QStringLiteral("open"));
+    ASSERT_TRUE(QDir().mkpath(open));
+    ASSERT_EQ(::chmod(bytes(open).constData(), 0777), 0);
+    const QString link = dir.filePath(QStringLiteral("link"));
+    ASSERT_TRUE(QFile::link(fresh, link));
+    const QString foreign = dir.filePath(QStringLiteral("foreign"));
+    ASSERT_TRUE(QDir().mkpath(foreign));
+    const bool haveForeign = giveAway(foreign);
+    for (const QString &path : {open, link, foreign}) {
+        if (path == foreign && !haveForeign)
+            continue;
+        const SysValue<CheckedDirectory> refused = makePrivateDirectory(path);
+        EXPECT_FALSE(refused) << path.toStdString();
+        EXPECT_TRUE(refused.errorText().contains(path)) << refused.errorText().toStdString();
+    }
+    EXPECT_TRUE(QDir(open).isEmpty());
+}
+
+class ListingFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        ASSERT_TRUE(QDir().mkpath(work));
+        ASSERT_TRUE(QDir().mkpath(runtime));
+        ASSERT_EQ(::chmod(bytes(runtime).constData(), 0700), 0);
+        QFile own(work + QStringLiteral("/FTPDir.TXT"));
+        ASSERT_TRUE(own.open(QIODevice::WriteOnly));
+        own.write("the user's own file\n");
+        own.close();
+        ASSERT_TRUE(QDir::setCurrent(work));
+    }
+    void TearDown() override { QDir::setCurrent(QDir::tempPath()); }
+
+    QTemporaryDir dir;
+    QString work = dir.filePath(QStringLiteral("work"));
+    QString runtime = dir.filePath(QStringLiteral("run"));
+    ScopedEnv homeEnv{"HOME", dir.path()};
+    ScopedEnv dataEnv{"XDG_DATA_HOME", dir.filePath(QStringLiteral("data"))};
+};
+
+TEST_F(ListingFileTest, IsTheUpdatersOwnAndNeverInTheWorkingDirectory) {
+    struct Case {
+        const char *name;
+        mode_t runtimeMode; // 0: XDG_RUNTIME_DIR unset
+        bool inRuntime;
+    };
+    const Case cases[] = {{"private runtime directory", 0700, true},
+                          {"shared runtime directory", 0777, false},
+                          {"no runtime directory", 0, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.runtimeMode) {
+            ASSERT_EQ(::chmod(bytes(runtime).constData(), c.runtimeMode), 0);
+        }
+        ScopedEnv runtimeEnv("XDG_RUNTIME_DIR",
+                             c.runtimeMode ? runtime.toLatin1().constData() : nullptr);
+        const SysValue<QString> first = createListingFile(QStringLiteral("FTPDir.TXT"));
+        const SysValue<QString> second = createListingFile(QStringLiteral("FTPDir.TXT"));
+        ASSERT_TRUE(first && second) << first.errorText().toStdString();
+        EXPECT_NE(*first, *second);
+        const QString expectedDirectory =
+            c.inRuntime ? runtime : dir.filePath(QStringLiteral("data/marblewing/updates"));
+        EXPECT_EQ(QFileInfo(*first).path(), expectedDirectory);
+        EXPECT_TRUE(QFileInfo(*first).fileName().startsWith(QStringLiteral("FTPDir.TXT.")));
+        EXPECT_EQ(modeOf(*first), mode_t(0600));
+        EXPECT_EQ(QFileInfo(*first).size(), 0);
+        QFile::remove(*first);
+        QFile::remove(*second);
+    }
+    EXPECT_EQ(QDir(work).entryList(QDir::Files | QDir::Hidden), QStringList{"FTPDir.TXT"});
+    QFile own(work + QStringLiteral("/FTPDir.TXT"));
+    ASSERT_TRUE(own.open(QIODevice::ReadOnly));
+    EXPECT_EQ(own.readAll(), QByteArray("the user's own file\n"));
+}
+
+// A verified update in a private directory, and what happens to it before the start.
+class VerifiedStartTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        prepare(QStringLiteral("first"));
+    }
+    // A verified update in base/updates, and another user's script beside it.
+    void prepare(const QString &base) {
+        updates = dir.filePath(base + QStringLiteral("/updates"));
+        genuine = dir.filePath(base + QStringLiteral("/genuine-ran"));
+        foreign = dir.filePath(base + QStringLiteral("/foreign-ran"));
+        theirs = dir.filePath(base + QStringLiteral("/theirs.exe"));
+        const SysValue<CheckedDirectory> checked = makePrivateDirectory(updates);
+        ASSERT_TRUE(checked) << checked.errorText().toStdString();
+        writeScript(updates + QStringLiteral("/setup.exe"), genuine);
+        writeScript(theirs, foreign);
+        struct stat st {};
+        ASSERT_EQ(::stat(bytes(updates + QStringLiteral("/setup.exe")).constData(), &st), 0);
+        update.directory = *checked;
+        update.name = QStringLiteral("setup.exe");
+        update.identity = FileIdentity::of(st);
+    }
+    static void writeScript(const QString &path, const QString &marker) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\necho ran > '" + QFile::encodeName(marker) + "'\n");
+        file.close();
+        ASSERT_EQ(::chmod(bytes(path).constData(), 0700), 0);
+    }
+
+    QTemporaryDir dir;
+    QString updates;
+    QString genuine;
+    QString foreign;
+    QString theirs;
+    VerifiedUpdate update;
+};
+
+TEST_F(VerifiedStartTest, StartsTheVerifiedFile) {
+    UpdateStart start = startVerifiedUpdate(update);
+    ASSERT_TRUE(start.started()) << start.result.errorText().toStdString();
+    ASSERT_TRUE(start.process.waitFor(10000));
+    EXPECT_TRUE(QFile::exists(genuine));
+}
+
+TEST_F(VerifiedStartTest, NothingStartsWhenTheFileOrItsDirectoryChanged) {
+    QString path;
+    struct Case {
+        const char *name;
+        std::function<void()> change;
+        const char *reason; // part of the message
+    };
+    const Case cases[] = {
+        {"renamed over",
+         [&] { ASSERT_EQ(::rename(bytes(theirs).constData(), bytes(path).constData()), 0); },
+         "not the file that was verified"},
+        {"replaced by a symbolic link",
+         [&] {
+             QFile::remove(path);
+             ASSERT_TRUE(QFile::link(theirs, path));
+         },
+         "symbolic link"},
+        {"rewritten in place",
+         [&] {
+             QFile file(path);
+             ASSERT_TRUE(file.open(QIODevice::Append));
+             file.write("echo ran > '" + QFile::encodeName(foreign) + "'\n");
+         },
+         "not the file that was verified"},
+        {"deleted", [&] { QFile::remove(path); }, "No such file"},
+        {"directory open to others",
+         [&] { ASSERT_EQ(::chmod(bytes(updates).constData(), 0777), 0); }, "other users"},
+        {"directory replaced",
+         [&] {
+             ASSERT_TRUE(QDir().rename(updates, updates + QStringLiteral(".old")));
+             ASSERT_TRUE(QDir().mkpath(updates));
+             ASSERT_TRUE(QFile::copy(theirs, path));
+         },
+         "moved or replaced"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        prepare(QString::fromLatin1(c.name).replace(u' ', u'-'));
+        path = updates + QStringLiteral("/setup.exe");
+        c.change();
+        const UpdateStart start = startVerifiedUpdate(update);
+        EXPECT_FALSE(start.started());
+        EXPECT_TRUE(start.result.errorText().contains(QLatin1String(c.reason)))
+            << start.result.errorText().toStdString();
+        EXPECT_TRUE(start.result.errorText().contains(QStringLiteral("not started")))
+            << start.result.errorText().toStdString();
+        EXPECT_FALSE(QFile::exists(foreign));
+        EXPECT_FALSE(QFile::exists(genuine));
+        ::chmod(bytes(updates).constData(), 0700);
+    }
+}
+
+} // namespace

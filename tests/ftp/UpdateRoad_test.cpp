@@ -1,0 +1,387 @@
+// The road's own cases, the road fed with the client's events as its session feeds it:
+// stalls, bounds, swapped files and resumed transfers. The verdicts, early ends, resets and
+// cancels of a whole download run through the session (UpdateSession_test.cpp).
+#include "common/LocalFiles.h"
+#include "common/UpdatePaths.h"
+#include "common/UpdateSignature.h"
+#include "common/VerifiedUpdate.h"
+#include "ftp/TransferResume.h"
+#include "ftp/UpdateRoad.h"
+#include "tests/ftp/FtpRecorder.h"
+#include "tests/support/FtpSite.h"
+#include "tests/support/ScopedEnv.h"
+#include "tests/support/ScriptedFtpServer.h"
+#include "tests/support/SigningKey.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+#include <cstdio>
+#include <gtest/gtest.h>
+
+namespace {
+
+using Kind = UpdateRoad::Result::Kind;
+using DataAction = ScriptedFtpServer::DataAction;
+
+// A client and a road on it, the updates directory made, the user's files out of reach.
+// Test programs run at the same time share the updates directory: each test downloads an
+// update of its own name and looks at its own files only.
+class RoadTest : public ::testing::Test {
+protected:
+    RoadTest() {
+        const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
+        updateName = QString::fromLatin1(test->test_suite_name()) + u'-' +
+                     QString::fromLatin1(test->name()) + QStringLiteral(".exe");
+        updateName.replace(u'/', u'-');
+    }
+    void SetUp() override {
+        ASSERT_TRUE(home.isValid());
+        ASSERT_TRUE(QDir().mkpath(updatesDirectory()));
+        client.PassWord = QStringLiteral("updater@example.org");
+        client.Timeout = 5;
+        road.resumeLimits.firstPauseMs = 0; // resumes without waiting
+        road.onLog = [this](const QString &line) {
+            logged << line;
+        };
+        road.onFinished = [this](const UpdateRoad::Result &r) {
+            EXPECT_FALSE(result.has_value()) << "the road ended twice";
+            result = r;
+        };
+        // The client's request ends and bytes reach the road while it runs, as its session
+        // hands them on.
+        client.OnRequestDone = [this](TFtpRequest, quint16 error) {
+            if (road.running())
+                road.requestDone(error);
+        };
+        client.OnDataReceived = [this](const ReceiveBuffer &piece) {
+            if (road.running())
+                road.dataReceived(piece);
+        };
+    }
+    void TearDown() override {
+        for (const QString &name : updatesLeft())
+            QFile::remove(updatesDirectory() + u'/' + name);
+    }
+    bool waitEnd() {
+        return QTest::qWaitFor([this] { return result.has_value(); }, 20000);
+    }
+    // This test's files in the updates directory.
+    QStringList updatesLeft() const {
+        return QDir(updatesDirectory()).entryList({updateName + u'*'}, QDir::Files | QDir::Hidden);
+    }
+
+    QString updateName; // the update's name on the site
+    QTemporaryDir home;
+    ScopedEnv homeEnv{"HOME", home.path()};
+    ScopedEnv dataEnv{"XDG_DATA_HOME", home.filePath(QStringLiteral("data"))};
+    TFtpClient client;
+    FtpRecorder rec{client}; // the trace and progress, as a dialog shows them
+    UpdateRoad road{&client};
+    std::optional<UpdateRoad::Result> result;
+    QStringList logged; // the road's own log lines
+};
+
+// A stalled transfer sends no progress event: cancel() still ends the road before it
+// returns, and the files go.
+TEST_F(RoadTest, CancelDuringAStallEndsAtOnce) {
+    ScriptedFtpServer server;
+    server.dataAction = DataAction::Stall;
+    server.payload = QByteArray(2000, 's');
+    client.HostName = server.hostName();
+    ASSERT_TRUE(road.start(updateName, 6000, {QStringLiteral("unused")}).ok());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return road.received() == 2000; }, 10000));
+    const int progressEvents = rec.progress.size();
+    road.cancel();
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result->kind, Kind::Cancelled);
+    EXPECT_EQ(result->lines, QStringList{LocalFiles::deletingLine(updateName)});
+    EXPECT_EQ(rec.progress.size(), progressEvents);
+    EXPECT_FALSE(client.Busy());
+    EXPECT_FALSE(fileHeldOpen(road.updatePath()));
+    EXPECT_TRUE(updatesLeft().isEmpty());
+}
+
+// A server that sends more than the listing named, or a signature without end: the road
+// ends at the bound with its message, and never more than the bound reached the disk.
+TEST_F(RoadTest, TransfersEndAtTheirBound) {
+    struct Case {
+        const char *name;
+        qint64 payload;
+        qint64 listed;
+        UpdateRoad::Stage refusedIn;
+        const char *reason;
+    };
+    const Case cases[] = {
+        {"update larger than listed", 3 * 1024 * 1024, 82, UpdateRoad::Stage::Update,
+         "The server sent more than the listed 82 bytes."},
+        // The same payload answers the signature's RETR: 1 MiB stands for an endless one.
+        {"endless signature", 1024 * 1024, 1024 * 1024, UpdateRoad::Stage::Signature,
+         "The signature "},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        result.reset();
+        ScriptedFtpServer server;
+        server.payload = QByteArray(c.payload, '#');
+        client.HostName = server.hostName();
+        qint64 largestFile = 0;
+        client.OnProgress = [&](qint64, bool &) {
+            for (const QString &name : updatesLeft())
+                largestFile =
+                    std::max(largestFile, QFileInfo(updatesDirectory() + u'/' + name).size());
+        };
+        UpdateRoad::Stage lastStage = UpdateRoad::Stage::Idle;
+        road.onStage = [&](UpdateRoad::Stage stage) {
+            lastStage = stage;
+        };
+        ASSERT_TRUE(road.start(updateName, c.listed, {QStringLiteral("unused")}).ok());
+        ASSERT_TRUE(waitEnd());
+        EXPECT_EQ(result->kind, Kind::Refused) << result->lines.join('\n').toStdString();
+        EXPECT_EQ(lastStage, c.refusedIn);
+        EXPECT_TRUE(result->reason.startsWith(QString::fromLatin1(c.reason)))
+            << result->reason.toStdString();
+        EXPECT_LE(largestFile, c.listed);
+        EXPECT_LE(road.received(), c.listed);
+        EXPECT_TRUE(updatesLeft().isEmpty()) << updatesLeft().join(' ').toStdString();
+        if (c.refusedIn == UpdateRoad::Stage::Signature) {
+            EXPECT_TRUE(result->reason.contains(QStringLiteral("65536"))) << "names the bound";
+        }
+        client.OnProgress = nullptr;
+    }
+}
+
+// The file verified is the one the road hashed: swapped for another after the download, or
+// replaced by a symbolic link while the check runs, it does not start.
+TEST_F(RoadTest, AFileSwappedAfterTheDownloadDoesNotStart) {
+    FtpSite site;
+    SigningKey key;
+    ASSERT_TRUE(site.isRunning() && key.isValid());
+    const QString genuineMarker = home.filePath(QStringLiteral("genuine-ran"));
+    const QString foreignMarker = home.filePath(QStringLiteral("foreign-ran"));
+    const QByteArray content = "#!/bin/sh\necho ran > '" + QFile::encodeName(genuineMarker) + "'\n";
+    ASSERT_TRUE(key.sign(site.addFile(QStringLiteral("pub/") + updateName, content)));
+    const QString theirs = home.filePath(QStringLiteral("theirs.exe"));
+    {
+        QFile script(theirs);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\necho ran > '" + QFile::encodeName(foreignMarker) + "'\n");
+        script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                              QFileDevice::ExeOwner);
+    }
+    struct Case {
+        const char *name;
+        UpdateRoad::Stage when;
+        bool symlink;
+    };
+    const Case cases[] = {{"renamed over after the last byte", UpdateRoad::Stage::Signature, false},
+                          {"symbolic link during the check", UpdateRoad::Stage::Checking, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        result.reset();
+        const QString copy = theirs + QStringLiteral(".copy");
+        QFile::remove(copy);
+        ASSERT_TRUE(QFile::copy(theirs, copy));
+        road.onStage = [&](UpdateRoad::Stage stage) {
+            if (stage != c.when)
+                return;
+            const QString path = road.updatePath();
+            if (c.symlink) {
+                QFile::remove(path);
+                ASSERT_TRUE(QFile::link(copy, path));
+            } else {
+                ASSERT_EQ(::rename(QFile::encodeName(copy).constData(),
+                                   QFile::encodeName(path).constData()),
+                          0);
+            }
+        };
+        client.HostName = site.hostName();
+        client.HostDirName = QStringLiteral("/pub");
+        ASSERT_TRUE(road.start(updateName, content.size(), {key.publicKey()}).ok());
+        ASSERT_TRUE(waitEnd());
+        ASSERT_EQ(result->kind, Kind::Verified) << result->lines.join('\n').toStdString();
+        EXPECT_EQ(result->verified.path(), road.updatePath());
+        const UpdateStart start = startVerifiedUpdate(result->verified);
+        EXPECT_FALSE(start.started());
+        EXPECT_TRUE(start.result.errorText().contains(QStringLiteral("not started")))
+            << start.result.errorText().toStdString();
+        EXPECT_FALSE(QFile::exists(foreignMarker));
+        EXPECT_FALSE(QFile::exists(genuineMarker));
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Transfers that break off after some bytes, from the scripted server serving a signed
+// update: the road resumes them where they stopped, within its bounds.
+struct ResumeCase {
+    const char *name;
+    bool passive;
+    const char *restReply; // the answer to REST ("" none: 502)
+    int cutTransfers;      // transfers that break off after cutAfter bytes
+    qsizetype cutAfter;    // 0: half of what the transfer would send
+    qint64 totalMs;        // the time bound
+    Kind kind;
+    int attempts;           // tries of the update's transfer
+    quint16 error;          // Failed: the last try's error
+    const char *failedLine; // Failed: the line after the error line (%1 received, %2 size)
+};
+
+class ResumeRoad : public RoadTest, public ::testing::WithParamInterface<ResumeCase> {
+protected:
+    SigningKey key;
+};
+
+TEST_P(ResumeRoad, ContinuesWhereItStopped) {
+    const ResumeCase &c = GetParam();
+    ASSERT_TRUE(key.isValid() && home.isValid());
+    QByteArray content = "#!/bin/sh\nexit 0\n";
+    for (int i = 0; content.size() < 64 * 1024; ++i)
+        content += QByteArray::number(i * 7919) + '\n';
+    const QString published = home.filePath(updateName);
+    {
+        QFile file(published);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    ASSERT_TRUE(key.sign(published));
+    ScriptedFtpServer server;
+    server.files[updateName.toLatin1()] = content;
+    server.files[signatureFileName(updateName).toLatin1()] =
+        readAllOf(published + QStringLiteral(".minisig"));
+    if (*c.restReply)
+        server.replies["REST"] = c.restReply;
+    server.cutTransfers = c.cutTransfers;
+    const qsizetype half = content.size() / 2;
+    server.cutAfter = c.cutAfter > 0 ? c.cutAfter : half;
+    client.HostName = server.hostName();
+    client.Passive = c.passive;
+    road.resumeLimits.totalMs = c.totalMs;
+
+    ASSERT_TRUE(road.start(updateName, content.size(), {key.publicKey()}).ok());
+    ASSERT_TRUE(waitEnd());
+    const std::string lines = (result->lines + logged).join('\n').toStdString();
+    EXPECT_EQ(result->kind, c.kind) << lines;
+    const QStringList commands = server.commands();
+    const bool restAccepted = QByteArray(c.restReply).startsWith("350");
+    EXPECT_EQ(commands.count(QStringLiteral("RETR ") + updateName), restAccepted ? c.attempts : 1)
+        << commands.join('\n').toStdString();
+    EXPECT_EQ(road.attempt(), c.attempts);
+    // Each resumed try asks for the bytes after those received, right before its RETR.
+    const qsizetype cut = c.cutAfter > 0 ? c.cutAfter : half;
+    qint64 offset = 0;
+    for (int i = 1; i < c.attempts; ++i) {
+        offset += cut;
+        const qsizetype rest = commands.indexOf(QStringLiteral("REST %1").arg(offset));
+        ASSERT_GE(rest, 0) << commands.join('\n').toStdString();
+        if (restAccepted) {
+            EXPECT_EQ(commands.value(rest + 1), QStringLiteral("RETR ") + updateName);
+        }
+        EXPECT_TRUE(logged.contains(
+            QStringLiteral("Connection lost after %1 of %2 bytes; resuming (try %3 of 5)...")
+                .arg(offset)
+                .arg(content.size())
+                .arg(i + 1)))
+            << lines;
+    }
+    if (c.kind == Kind::Verified) {
+        EXPECT_EQ(readAllOf(road.updatePath()), content);
+        EXPECT_EQ(updatesLeft(), QStringList{updateName});
+        // The update's progress counts on from the resumed offset (the signature's follows).
+        const qsizetype last = rec.progress.indexOf(content.size());
+        ASSERT_GE(last, 0);
+        EXPECT_TRUE(std::is_sorted(rec.progress.begin(), rec.progress.begin() + last + 1));
+    } else {
+        EXPECT_EQ(result->error, c.error) << lines;
+        ASSERT_GE(result->lines.size(), 3) << lines;
+        EXPECT_TRUE(result->lines[0].startsWith(QStringLiteral("Error = %1 (").arg(c.error)))
+            << lines;
+        QString failedLine = QString::fromLatin1(c.failedLine);
+        if (failedLine.contains(u'%'))
+            failedLine =
+                failedLine.arg(restAccepted ? c.attempts * cut : offset).arg(content.size());
+        EXPECT_EQ(result->lines[1], failedLine);
+        EXPECT_TRUE(result->lines.contains(LocalFiles::deletingLine(updateName)));
+        EXPECT_TRUE(updatesLeft().isEmpty()) << updatesLeft().join(' ').toStdString();
+        EXPECT_TRUE(commands.filter(signatureFileName(updateName)).isEmpty());
+    }
+}
+
+const char *const k350 = "350 Restarting.\r\n";
+const char *const kNoMoreTries = "Connection lost after %1 of %2 bytes; no more tries.";
+
+const ResumeCase kResumeCases[] = {
+    {"PassiveResumesAndVerifies", true, k350, 1, 0, 120000, Kind::Verified, 2, 0, ""},
+    {"ActiveResumesAndVerifies", false, k350, 1, 0, 120000, Kind::Verified, 2, 0, ""},
+    {"ResumesTwice", true, k350, 2, 1000, 120000, Kind::Verified, 3, 0, ""},
+    {"RestRefused", true, "502 REST not implemented.\r\n", 1, 0, 120000, Kind::Failed, 2, 502,
+     "The download cannot be resumed."},
+    {"EveryTryFails", true, k350, 100, 1000, 120000, Kind::Failed, 5, 426, kNoMoreTries},
+    {"NoTimeLeft", true, k350, 1, 0, 0, Kind::Failed, 1, 426, kNoMoreTries},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, ResumeRoad, ::testing::ValuesIn(kResumeCases),
+                         [](const auto &param) { return std::string(param.param.name); });
+
+// Cancel while the road waits to resume: it ends at once and no new try starts.
+TEST_F(RoadTest, CancelDuringThePauseEndsAtOnce) {
+    ScriptedFtpServer server;
+    server.payload = QByteArray(4000, 'c');
+    server.cutTransfers = 1;
+    server.cutAfter = 1000;
+    server.replies["REST"] = "350 Restarting.\r\n";
+    client.HostName = server.hostName();
+    road.resumeLimits.firstPauseMs = 100'000; // within the time bound; never waited for
+    ASSERT_TRUE(road.start(updateName, 4000, {QStringLiteral("unused")}).ok());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return road.pausing() || result.has_value(); }, 20000));
+    ASSERT_FALSE(result.has_value()) << result->lines.join('\n').toStdString();
+    EXPECT_FALSE(client.Busy());
+    EXPECT_EQ(road.stage(), UpdateRoad::Stage::Update);
+    EXPECT_TRUE(logged.contains(
+        QStringLiteral("Connection lost after 1000 of 4000 bytes; resuming (try 2 of 5)...")));
+    road.cancel();
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result->kind, Kind::Cancelled);
+    EXPECT_FALSE(road.pausing());
+    EXPECT_TRUE(updatesLeft().isEmpty());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(server.commands().count(QStringLiteral("RETR ") + updateName), 1);
+}
+
+// Which failures a new connection may get past, and the pauses and bounds.
+TEST(TransferResume, FailuresThatAreResumed) {
+    for (const quint16 error : {ftpErrSocket, ftpErrTimeout, ftpErrDataConnection}) {
+        EXPECT_TRUE(isResumableFailure(error)) << error;
+    }
+    for (const quint16 error : {421, 425, 426})
+        EXPECT_TRUE(isResumableFailure(error)) << error;
+    for (const quint16 error : {0, 450, 451, 500, 502, 504, 530, 550})
+        EXPECT_FALSE(isResumableFailure(error)) << error;
+    for (const quint16 error :
+         {ftpErrHostLookup, ftpErrProtocol, ftpErrLocalFile, ftpErrListingTooLarge}) {
+        EXPECT_FALSE(isResumableFailure(error)) << error;
+    }
+}
+
+TEST(TransferResume, PausesDoubleWithinTheBounds) {
+    const ResumeLimits limits;
+    EXPECT_EQ(resumePauseMs(limits, 2), 1000);
+    EXPECT_EQ(resumePauseMs(limits, 3), 2000);
+    EXPECT_EQ(resumePauseMs(limits, 4), 4000);
+    EXPECT_EQ(resumePauseMs(limits, 5), 8000);
+    EXPECT_TRUE(mayResume(limits, 5, 0));
+    EXPECT_FALSE(mayResume(limits, 6, 0));
+    EXPECT_TRUE(mayResume(limits, 2, 118'000));
+    EXPECT_FALSE(mayResume(limits, 2, 119'000)); // the pause would end past the bound
+    EXPECT_EQ(resumeLine(100, 0, 2, 5),
+              QStringLiteral("Connection lost after 100 bytes; resuming (try 2 of 5)..."));
+}
+
+} // namespace

@@ -1,0 +1,102 @@
+// One update's road (download, signature, check) without a dialog, for the network test
+// kit: prints the road's log and the client's status lines as they come, then one line
+//     result=<Verified|Refused|Failed|Cancelled> error=<code> bytes=<n> attempts=<k> seconds=<s>
+// and exits 0 only for a verified update, which it then deletes.
+// Usage: road_download <host[:port]> <remote directory> <update name> <trusted key>
+// [active|passive]
+#include "common/LocalFiles.h"
+#include "common/MwError.h"
+#include "common/UpdatePaths.h"
+#include "ftp/TFtpClient.h"
+#include "ftp/UpdateRoad.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <cstdio>
+
+namespace {
+
+const char *kindName(UpdateRoad::Result::Kind kind) {
+    switch (kind) {
+    case UpdateRoad::Result::Kind::Verified:
+        return "Verified";
+    case UpdateRoad::Result::Kind::Refused:
+        return "Refused";
+    case UpdateRoad::Result::Kind::Failed:
+        return "Failed";
+    case UpdateRoad::Result::Kind::Cancelled:
+        return "Cancelled";
+    }
+    return "?";
+}
+
+void printLine(const QString &line) {
+    std::printf("%s\n", qPrintable(line));
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    QCoreApplication app(argc, argv);
+    const QString mode = argc == 6 ? QString::fromLocal8Bit(argv[5]) : QStringLiteral("passive");
+    if ((argc != 5 && argc != 6) || (mode != u"active" && mode != u"passive")) {
+        std::fprintf(stderr,
+                     "usage: %s host[:port] directory update trusted-key [active|passive]\n",
+                     argv[0]);
+        return 2;
+    }
+    if (const std::optional<QString> problem = makeUpdatesDirectory()) {
+        std::fprintf(stderr, "%s\n", qPrintable(*problem));
+        return 1;
+    }
+    TFtpClient client;
+    client.HostName = QString::fromLocal8Bit(argv[1]);
+    client.HostDirName = QString::fromLocal8Bit(argv[2]);
+    client.PassWord = QStringLiteral("netkit@example.org");
+    client.Passive = mode == u"passive";
+    client.OnDisplay = [](QString &msg) {
+        if (msg.startsWith(u'!'))
+            printLine(msg);
+    };
+    UpdateRoad road(&client);
+    road.onLog = printLine;
+    // The client's request ends and bytes reach the road while it runs, as its session hands
+    // them on.
+    client.OnRequestDone = [&road](TFtpRequest, quint16 error) {
+        if (road.running())
+            road.requestDone(error);
+    };
+    client.OnDataReceived = [&road](const ReceiveBuffer &piece) {
+        if (road.running())
+            road.dataReceived(piece);
+    };
+    int exitCode = 1;
+    QElapsedTimer clock;
+    road.onFinished = [&](const UpdateRoad::Result &result) {
+        for (const QString &line : result.lines)
+            printLine(line);
+        std::printf("result=%s error=%u bytes=%lld attempts=%d seconds=%.3f\n",
+                    kindName(result.kind), result.error, static_cast<long long>(road.received()),
+                    road.attempt(), static_cast<double>(clock.nsecsElapsed()) / 1e9);
+        if (result.kind == UpdateRoad::Result::Kind::Verified) {
+            exitCode = 0;
+            LocalFiles::deleteFile(road.updatePath());
+        }
+        app.quit();
+    };
+    clock.start();
+    try {
+        const SysResult started =
+            road.start(QString::fromLocal8Bit(argv[3]), 0, {QString::fromLocal8Bit(argv[4])});
+        if (!started) {
+            std::fprintf(stderr, "%s\n", qPrintable(started.errorText()));
+            return 1;
+        }
+    } catch (const MwError &error) {
+        std::fprintf(stderr, "%s\n", qPrintable(error.message()));
+        return 1;
+    }
+    app.exec();
+    return exitCode;
+}
