@@ -112,7 +112,7 @@ int main(int argc, char **argv) {
     }
     // The next round downloads it again.
     if (const std::optional<QString> path = updateFilePath(updateName))
-        LocalFiles::deleteFile(*path);
+        (void)LocalFiles::deleteFile(*path); // one left is replaced by the next download
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     std::printf("bytes=%lld pieces=%lld seconds=%.3f last_byte_to_start=%.3f peak_rss_kib=%ld "

@@ -42,6 +42,7 @@ int main(int argc, char **argv) {
     try {
         client.ReceiveAsync();
     } catch (const MwError &error) {
+        // Boundary: a program without forms, whose main tells the error on standard error.
         std::fprintf(stderr, "%s\n", qPrintable(error.message()));
         return 1;
     }

@@ -5,7 +5,8 @@
 // cross Qt's event loop, so every handler of every form is connected through guarded(),
 // whether to a signal, a timer or one of a component's event properties, and runs its body
 // through runGuarded. Elsewhere errors travel as values (SysResult); an MwError is raised
-// only for what the system reports to the user this way, and nobody else catches it.
+// only for what the system reports to the user this way, and nobody else catches it but a
+// boundary that says why (CONTRIBUTING.md, "Results and errors").
 
 #include <QString>
 

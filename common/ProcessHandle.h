@@ -10,7 +10,7 @@
 // (it cannot when no descriptor is left): the process counts as started either way. A
 // handle that is dropped before its process has been waited for hands the process to a
 // reaper, so that no zombie is left once it ends.
-class ProcessHandle {
+class [[nodiscard]] ProcessHandle {
 public:
     ProcessHandle() = default;
     ProcessHandle(pid_t pid, int pidfd); // pidfd -1: the process has no pidfd

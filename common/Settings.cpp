@@ -1,104 +1,105 @@
 #include "common/Settings.h"
 
+#include "common/HostPort.h"
 #include "common/LocalFiles.h"
 #include "common/SysResult.h"
 #include "common/Text8.h"
 #include "common/UpdateSignature.h"
-#include "common/XdgRegistry.h"
 
 #include <QDir>
-#include <QFileInfo>
+#include <QFile>
 #include <QRegularExpression>
-#include <QSettings>
 
 #include <algorithm>
+#include <cerrno>
 #include <functional>
+#include <optional>
 
 namespace Settings {
 namespace {
 
 const QString kSettingsFile = QStringLiteral("marblewing/update.conf");
+// A settings file is a few lines; a larger one is not read.
+constexpr qsizetype kMaxFileBytes = 1024 * 1024;
 
 // One setting: its key in the files, its environment variable, and how its text is checked
 // and stored. apply returns the problem (without its source), empty when the text is sound.
 struct Key {
     const char *name;
     const char *variable;
-    std::function<QString(const QString &text, Values &values)> apply;
+    std::function<QString(const QString &text, Snapshot &snapshot)> apply;
 };
 
-QString shortened(const QString &text) {
+bool isControl(QChar c) {
+    return c.unicode() < 0x20 || c.unicode() == 0x7f;
+}
+
+bool isBlank(QChar c) {
+    return c == u' ' || c == u'\t';
+}
+
+QStringView withoutBlanks(QStringView text) {
+    while (!text.isEmpty() && isBlank(text.front()))
+        text = text.sliced(1);
+    while (!text.isEmpty() && isBlank(text.back()))
+        text.chop(1);
+    return text;
+}
+
+// Text for a message: at most 60 characters, control characters written as \xNN.
+QString shown(QStringView text) {
     constexpr qsizetype kShown = 60;
-    return text.size() <= kShown ? text : text.left(kShown) + QStringLiteral("...");
+    QString result;
+    for (const QChar c : text.first(std::min(text.size(), kShown))) {
+        if (isControl(c))
+            result += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+        else
+            result += c;
+    }
+    return text.size() <= kShown ? result : result + QStringLiteral("...");
 }
 
-// host, host:port, [v6address], [v6address]:port or a bare IPv6 address: what the FTP
-// component takes as its host name.
-QString applySite(const QString &text, Values &values) {
-    const QString wrong = QStringLiteral("\"%1\" is not a host or host:port.").arg(shortened(text));
-    for (const QChar c : text)
-        if (c.isSpace() || c.unicode() < 0x20 || c.unicode() == 0x7f || c == u'/' || c == u'\\')
-            return wrong;
-    QString host = text;
-    QString port;
-    if (text.startsWith(u'[')) {
-        const qsizetype close = text.indexOf(u']');
-        const QString rest = close < 0 ? QString() : text.mid(close + 1);
-        if (close < 0 || (!rest.isEmpty() && !rest.startsWith(u':')))
-            return wrong;
-        host = text.mid(1, close - 1);
-        port = rest.mid(1);
-        if (rest == u":")
-            return wrong;
-    } else if (text.count(u':') == 1) {
-        host = text.section(u':', 0, 0);
-        port = text.section(u':', 1);
-        if (port.isEmpty())
-            return wrong;
-    } else if (text.contains(u':')) {
-        static const QRegularExpression v6Address(QStringLiteral("^[0-9A-Fa-f:.]+$"));
-        if (!v6Address.match(text).hasMatch())
-            return wrong;
+QString applySite(const QString &text, Snapshot &snapshot) {
+    switch (parseHostPort(text).fault) {
+    case HostPortFault::None:
+        snapshot.siteHost = text;
+        return {};
+    case HostPortFault::Host:
+        return QStringLiteral("\"%1\" is not a host or host:port (a host name, an IPv4 address "
+                              "or a bracketed IPv6 address, optionally with :port).")
+            .arg(shown(text));
+    case HostPortFault::Port:
+        return QStringLiteral("\"%1\" is not a host or host:port (the port must be a number "
+                              "from 1 to 65535).")
+            .arg(shown(text));
     }
-    if (host.isEmpty())
-        return wrong;
-    if (!port.isEmpty()) {
-        bool ok = false;
-        const uint number = port.toUInt(&ok, 10);
-        if (!ok || number == 0 || number > 65535)
-            return QStringLiteral("\"%1\" is not a host or host:port (the port must be a "
-                                  "number from 1 to 65535).")
-                .arg(shortened(text));
-    }
-    values.siteHost = text;
     return {};
 }
 
-QString applyPassword(const QString &text, Values &values) {
-    values.password = text;
+QString applyPassword(const QString &text, Snapshot &snapshot) {
+    snapshot.password = text;
     return {};
 }
 
-QString applyTrustedKeys(const QString &text, Values &values) {
-    static const QRegularExpression separators(QStringLiteral("[,\\s]+"));
+QString applyTrustedKeys(const QString &text, Snapshot &snapshot) {
+    static const QRegularExpression separators(QStringLiteral("[, ]+"));
     const QStringList keys = text.split(separators, Qt::SkipEmptyParts);
     for (const QString &key : keys)
         if (!isMinisignPublicKey(key))
             return QStringLiteral("\"%1\" is not a minisign public key (the base64 line of a "
                                   "minisign .pub file).")
-                .arg(shortened(key));
-    values.trustedKeys = keys;
+                .arg(shown(key));
+    snapshot.trustedKeys = keys;
     return {};
 }
 
-QString applyFtpMode(const QString &text, Values &values) {
+QString applyFtpMode(const QString &text, Snapshot &snapshot) {
     if (text.compare(QLatin1String("passive"), Qt::CaseInsensitive) == 0)
-        values.passiveFtpMode = true;
+        snapshot.passiveFtpMode = true;
     else if (text.compare(QLatin1String("active"), Qt::CaseInsensitive) == 0)
-        values.passiveFtpMode = false;
+        snapshot.passiveFtpMode = false;
     else
-        return QStringLiteral("\"%1\" is not an FTP mode (passive or active).")
-            .arg(shortened(text));
+        return QStringLiteral("\"%1\" is not an FTP mode (passive or active).").arg(shown(text));
     return {};
 }
 
@@ -112,23 +113,11 @@ const std::vector<Key> &keys() {
     return table;
 }
 
-bool hasLineBreak(const QString &text) {
-    return text.contains(u'\n') || text.contains(u'\r');
-}
-
-// Checks one value from one source and stores it when it is sound. An empty value sets
-// nothing, so an empty variable leaves the files' value in place.
-void applyValue(const Key &key, const QString &source, const QString &rawText, Values &values) {
-    const QString text = rawText.trimmed();
-    if (text.isEmpty())
-        return;
-    QString problem;
-    if (hasLineBreak(text))
-        problem = QStringLiteral("the value contains a line break.");
-    else
-        problem = key.apply(text, values);
-    if (!problem.isEmpty())
-        values.problems.append(source + QStringLiteral(": ") + problem);
+const Key *findKey(QStringView name) {
+    const auto found = std::find_if(keys().begin(), keys().end(), [&](const Key &key) {
+        return name == QLatin1String(key.name);
+    });
+    return found == keys().end() ? nullptr : &*found;
 }
 
 QString listOfKeys() {
@@ -138,115 +127,185 @@ QString listOfKeys() {
     return names.join(QStringLiteral(", "));
 }
 
-// QSettings passes over a line that is neither a comment, a section nor key = value.
-bool hasLineWithoutValue(const QString &path) {
-    const SysValue<QByteArray> content = LocalFiles::readWholeFile(path);
-    if (!content)
-        return false;
-    for (const QByteArray &line : content->split('\n')) {
-        const QByteArray text = line.trimmed();
-        if (!text.isEmpty() && !text.startsWith('#') && !text.startsWith(';') &&
-            !text.startsWith('[') && !text.contains('='))
-            return true;
-    }
-    return false;
+// Checks one value from one source and stores it when it is sound. An empty value sets
+// nothing, so an empty variable leaves the files' value in place.
+void applyValue(const Key &key, const QString &source, const QString &text, Snapshot &snapshot) {
+    if (text.isEmpty())
+        return;
+    QString problem;
+    if (text.contains(u'\n') || text.contains(u'\r'))
+        problem = QStringLiteral("the value contains a line break.");
+    else if (std::any_of(text.begin(), text.end(), isControl))
+        problem = QStringLiteral("the value contains a control character.");
+    else
+        problem = key.apply(text, snapshot);
+    if (!problem.isEmpty())
+        snapshot.problems.append(source + QStringLiteral(": ") + problem);
 }
 
-void readFile(const QString &path, Values &values) {
-    if (!QFileInfo::exists(path))
+// The value after "=": unquoted, or in double quotes with the escapes \" and \\. The
+// problem (without its source) when it is neither.
+struct ValueText {
+    QString text;
+    QString problem;
+};
+
+ValueText valueOf(QStringView written) {
+    if (!written.startsWith(u'"')) {
+        if (written.contains(u'"'))
+            return {{},
+                    QStringLiteral("a double quote stands inside a value that is not quoted "
+                                   "(quote the whole value and write \\\" for the quote).")};
+        return {written.toString(), {}};
+    }
+    QString text;
+    for (qsizetype i = 1; i < written.size(); ++i) {
+        const QChar c = written[i];
+        if (c == u'"') {
+            if (!withoutBlanks(written.sliced(i + 1)).isEmpty())
+                return {{}, QStringLiteral("something follows the value's closing quote.")};
+            return {text, {}};
+        }
+        if (c == u'\\') {
+            if (i + 1 == written.size() || (written[i + 1] != u'"' && written[i + 1] != u'\\'))
+                return {{}, QStringLiteral("a quoted value knows only the escapes \\\" and \\\\.")};
+            ++i;
+        }
+        text += written[i];
+    }
+    return {{}, QStringLiteral("the value's double quote is not closed.")};
+}
+
+// One line of a file: nothing for a blank line, a comment or the header, else what it sets
+// or why it is refused.
+void readLine(const QString &inFile, qsizetype number, QStringView line, Snapshot &snapshot) {
+    const QString atLine = inFile + QStringLiteral(", line %1").arg(number);
+    const auto refuse = [&](const QString &why) {
+        snapshot.problems.append(atLine + QStringLiteral(": \"") + shown(line) +
+                                 QStringLiteral("\" ") + why);
+    };
+    if (std::any_of(line.begin(), line.end(), [](QChar c) { return isControl(c) && c != u'\t'; }))
+        return refuse(QStringLiteral("holds a control character."));
+    const QStringView text = withoutBlanks(line);
+    if (text.isEmpty() || text.startsWith(u'#') || text.startsWith(u';') ||
+        text == QLatin1String("[General]"))
+        return;
+    if (text.startsWith(u'['))
+        return refuse(QStringLiteral("is not a section this program reads (only [General])."));
+    const qsizetype equals = text.indexOf(u'=');
+    if (equals < 0)
+        return refuse(QStringLiteral("is not key = value, a comment or [General]."));
+    const QStringView name = withoutBlanks(text.first(equals));
+    if (name.isEmpty())
+        return refuse(QStringLiteral("names no key."));
+    const QString source = atLine + QStringLiteral(", key ") + shown(name);
+    const Key *key = findKey(name);
+    if (!key) {
+        snapshot.problems.append(source + QStringLiteral(": not a setting of this program (") +
+                                 listOfKeys() + QStringLiteral(")."));
+        return;
+    }
+    const ValueText value = valueOf(withoutBlanks(text.sliced(equals + 1)));
+    if (!value.problem.isEmpty()) {
+        snapshot.problems.append(source + QStringLiteral(": ") + value.problem);
+        return;
+    }
+    applyValue(*key, source, value.text, snapshot);
+}
+
+// A path from the environment, decoded as the file system encodes names.
+QString environmentPath(const char *variable) {
+    return QFile::decodeName(qgetenv(variable));
+}
+
+void readFile(const QString &path, Snapshot &snapshot) {
+    // The one whole-file reader takes the system's 8-bit text: the bytes of the path.
+    const SysValue<QByteArray> content =
+        LocalFiles::readWholeFile(fromBytes8(QFile::encodeName(path)), kMaxFileBytes);
+    if (content) {
+        readFileText(path, *content, snapshot);
+        return;
+    }
+    const int code = content.result().errorCode();
+    if (code == ENOENT || code == ENOTDIR)
         return;
     const QString inFile = QStringLiteral("Settings file %1").arg(path);
-    QSettings file(path, QSettings::IniFormat);
-    if (file.status() == QSettings::AccessError) {
-        values.problems.append(inFile + QStringLiteral(" cannot be read."));
-        return;
-    }
-    if (file.status() == QSettings::FormatError || hasLineWithoutValue(path))
-        values.problems.append(inFile + QStringLiteral(" is not a valid settings file (each "
-                                                       "line is key = value)."));
-    for (const QString &name : file.allKeys()) {
-        // QSettings knows only ';' comments: a line "#key=value" comes as the key "#key".
-        if (name.startsWith(u'#'))
-            continue;
-        const auto known = std::find_if(keys().begin(), keys().end(), [&](const Key &key) {
-            return name == QLatin1String(key.name);
-        });
-        const QString source = inFile + QStringLiteral(", key ") + name;
-        if (known == keys().end()) {
-            values.problems.append(source + QStringLiteral(": not a setting of this program (") +
-                                   listOfKeys() + QStringLiteral(")."));
-            continue;
-        }
-        const QVariant value = file.value(name);
-        // Unquoted commas make a list; only the trusted keys are one.
-        const bool isList = value.metaType().id() == QMetaType::QStringList;
-        const QString text = isList ? value.toStringList().join(u',') : value.toString();
-        if (isList && name != QLatin1String("trusted_keys") && !hasLineBreak(text)) {
-            values.problems.append(source + QStringLiteral(": the value holds commas; put it "
-                                                           "in double quotes."));
-            continue;
-        }
-        applyValue(*known, source, text, values);
-    }
+    if (code == EFBIG)
+        snapshot.problems.append(inFile + QStringLiteral(" is larger than %1 bytes: it is not "
+                                                         "a settings file.")
+                                              .arg(kMaxFileBytes));
+    else
+        snapshot.problems.append(
+            inFile + QStringLiteral(" cannot be read: %1.").arg(content.result().reason()));
 }
 
 } // namespace
 
+QString Snapshot::defaultSiteEntry() const {
+    return siteHost + QStringLiteral("/pub/marblewing");
+}
+
 QStringList standardFiles() {
-    QStringList files;
     QStringList systemDirs;
-    for (const QString &dir : fromBytes8(qgetenv("XDG_CONFIG_DIRS")).split(u':'))
+    for (const QString &dir : environmentPath("XDG_CONFIG_DIRS").split(u':'))
         if (QDir::isAbsolutePath(dir))
             systemDirs.append(dir);
     if (systemDirs.isEmpty())
         systemDirs.append(QStringLiteral("/etc/xdg"));
+    QStringList files;
     // The first-listed directory is the most important one, so it is read last.
     for (auto dir = systemDirs.crbegin(); dir != systemDirs.crend(); ++dir)
         files.append(*dir + u'/' + kSettingsFile);
-    files.append(userConfigRoot() + u'/' + kSettingsFile);
+    QString userRoot = environmentPath("XDG_CONFIG_HOME");
+    if (!QDir::isAbsolutePath(userRoot))
+        userRoot = environmentPath("HOME") + QStringLiteral("/.config");
+    files.append(userRoot + u'/' + kSettingsFile);
     return files;
 }
 
-Values read(const QStringList &files) {
-    Values values;
-    values.siteHost = QStringLiteral("ftp.marblewing.net");
-    values.password = QStringLiteral("updates@mwhost.org");
+void readFileText(const QString &path, const QByteArray &text, Snapshot &snapshot) {
+    const QString inFile = QStringLiteral("Settings file %1").arg(path);
+    // Every byte is one character (the system's 8-bit text): the password's bytes are sent
+    // as the file holds them, as they are from a variable.
+    QString content = fromBytes8(text);
+    if (content.startsWith(QLatin1String("\xEF\xBB\xBF"))) // a UTF-8 byte order mark
+        content.remove(0, 3);
+    qsizetype number = 0;
+    for (QStringView line : QStringView(content).tokenize(u'\n')) {
+        ++number;
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+        readLine(inFile, number, line, snapshot);
+    }
+}
+
+Snapshot read(const QStringList &files) {
+    Snapshot snapshot;
     for (const QString &file : files)
-        readFile(file, values);
+        readFile(file, snapshot);
     for (const Key &key : keys()) {
         // Environment text is 8-bit, like every name and path of the system.
         applyValue(key, QStringLiteral("Environment variable ") + QLatin1String(key.variable),
-                   fromBytes8(qgetenv(key.variable)), values);
+                   fromBytes8(qgetenv(key.variable)).trimmed(), snapshot);
     }
-    return values;
+    const bool keyRefused =
+        std::any_of(snapshot.problems.cbegin(), snapshot.problems.cend(), [](const QString &p) {
+            return p.contains(QLatin1String("key trusted_keys:")) ||
+                   p.startsWith(QLatin1String("Environment variable MWUPD_TRUSTED_KEY:"));
+        });
+    if (snapshot.trustedKeys.isEmpty() && !keyRefused) {
+        const QString userFile = files.isEmpty() ? QStringLiteral("(none)") : files.last();
+        snapshot.problems.append(
+            QStringLiteral("Settings file %1, key trusted_keys: no trusted key is set, so no "
+                           "update can be verified. Set it (or MWUPD_TRUSTED_KEY) to the "
+                           "publisher's minisign public key, the second line of their .pub file.")
+                .arg(userFile));
+    }
+    return snapshot;
 }
 
-Values current() {
+Snapshot load() {
     return read(standardFiles());
-}
-
-QStringList problems() {
-    return current().problems;
-}
-
-QString defaultSiteHost() {
-    return current().siteHost;
-}
-
-QString defaultSiteEntry() {
-    return defaultSiteHost() + QStringLiteral("/pub/marblewing");
-}
-
-QString anonymousPassword() {
-    return current().password;
-}
-
-QStringList trustedUpdateKeys() {
-    return current().trustedKeys;
-}
-
-bool passiveFtpMode() {
-    return current().passiveFtpMode;
 }
 
 } // namespace Settings

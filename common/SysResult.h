@@ -8,7 +8,7 @@
 
 #include <utility>
 
-class SysResult {
+class [[nodiscard]] SysResult {
 public:
     SysResult() = default; // success
     static SysResult failure(const QString &text, int code = 0) { return {text, code}; }
@@ -37,7 +37,7 @@ private:
 };
 
 // A value, or the failure that kept it from being produced.
-template <class T> class SysValue {
+template <class T> class [[nodiscard]] SysValue {
 public:
     SysValue(T value)
         : value_(std::move(value)) {}

@@ -1,7 +1,6 @@
 #include "common/UpdateSignature.h"
 
 #include "common/LocalFiles.h"
-#include "common/Settings.h"
 #include "common/SysResult.h"
 #include "common/Text8.h"
 
@@ -200,16 +199,21 @@ SignatureCheck verifyHashedUpdate(const QByteArray &digest, const QByteArray &si
                            expectedName, std::get<QList<QByteArray>>(keys));
 }
 
-SignatureCheck checkDownloadedUpdate(const QString &updatePath, const QString &chosenName) {
+SignatureCheck checkDownloadedUpdate(const QString &updatePath, const QString &chosenName,
+                                     const QStringList &trustedKeys) {
     const QString signaturePath = signatureFileName(updatePath);
     SignatureCheck check =
-        verifyUpdateSignature(updatePath, signaturePath, chosenName, Settings::trustedUpdateKeys());
-    LocalFiles::deleteFile(signaturePath);
+        verifyUpdateSignature(updatePath, signaturePath, chosenName, trustedKeys);
+    // The signature has been read; one left behind is deleted before the next download.
+    (void)LocalFiles::deleteFile(signaturePath);
     if (check.verified && !LocalFiles::makeExecutable(updatePath))
         check = failed(QStringLiteral("The verified update cannot be made executable."));
     if (!check.verified) {
-        LocalFiles::deleteFile(updatePath);
-        check.problem += QStringLiteral(" The update was deleted and is not started.");
+        if (const SysResult deleted = LocalFiles::deleteFile(updatePath); !deleted)
+            check.problem +=
+                u' ' + deleted.errorText() + QStringLiteral(": the update is not started.");
+        else
+            check.problem += QStringLiteral(" The update was deleted and is not started.");
     }
     return check;
 }

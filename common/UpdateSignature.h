@@ -12,7 +12,7 @@
 // The signature's name on the site and locally: the update's name + ".minisig".
 QString signatureFileName(const QString &updateName);
 
-struct SignatureCheck {
+struct [[nodiscard]] SignatureCheck {
     bool verified = false;
     QString problem; // one line saying why the check failed; empty when verified
 };
@@ -46,10 +46,11 @@ SignatureCheck verifyHashedUpdate(const QByteArray &digest, const QByteArray &si
                                   const QString &expectedName, const QStringList &trustedKeys);
 
 // The check both deliverables run on a downloaded update at `updatePath` whose signature
-// has been received next to it (updatePath + ".minisig"), against the trusted-keys setting.
+// has been received next to it (updatePath + ".minisig"), against the trusted keys.
 // On success the update is made executable; on failure it is deleted. The signature file
 // is deleted either way.
-SignatureCheck checkDownloadedUpdate(const QString &updatePath, const QString &chosenName);
+SignatureCheck checkDownloadedUpdate(const QString &updatePath, const QString &chosenName,
+                                     const QStringList &trustedKeys);
 
 // The log line for an update whose signature could not be fetched from the site.
 QString missingSignatureMessage(const QString &chosenName);

@@ -1,8 +1,8 @@
 #pragma once
 
-// Where the control connection goes: the host part of HostName ("host", "host:port",
-// "[v6address]:port" or a bare IPv6 address) and the port, from HostName or else from
-// Port ("ftp" means 21).
+// Where the control connection goes: the host of HostName (host-port or a bare IPv6 address,
+// by the grammar of common/HostPort.h) and the port, from HostName or else from Port
+// ("ftp" means 21).
 
 #include <QString>
 
@@ -11,6 +11,7 @@ struct FtpEndpoint {
     quint16 port = 21;
 };
 
-// Raises MwError("DNS lookup: invalid host name.") when no host is left, and MwError for a
-// port that is not a number from 1 to 65535.
+// Raises MwError("DNS lookup: invalid host name.") when HostName names no host or one that
+// is neither a host name nor an address, and MwError for a port that is not a number from 1
+// to 65535.
 FtpEndpoint parseFtpEndpoint(const QString &hostName, const QString &port);

@@ -9,7 +9,7 @@
 #include <utility>
 
 SysResult FtpLocalFile::create(const QString &path) {
-    close();
+    abandon();
     path_ = path;
     // O_NONBLOCK keeps a FIFO at that name from blocking the open; the type check below
     // then refuses it.
@@ -30,7 +30,7 @@ SysResult FtpLocalFile::create(const QString &path) {
 }
 
 SysResult FtpLocalFile::attach(int fd, const QString &name, qint64 offset) {
-    close();
+    abandon();
     path_ = name;
     if (offset > 0)
         if (const SysResult cut = cutTo(fd, offset); !cut)
@@ -41,13 +41,13 @@ SysResult FtpLocalFile::attach(int fd, const QString &name, qint64 offset) {
 }
 
 void FtpLocalFile::discard() {
-    close();
+    abandon();
     path_.clear();
     discarding_ = true;
 }
 
 SysResult FtpLocalFile::continueAt(const QString &path, qint64 offset) {
-    close();
+    abandon();
     path_ = path;
     const int fd =
         ::open(toBytes8(path).constData(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);

@@ -14,7 +14,7 @@
 class FtpLocalFile {
 public:
     FtpLocalFile() = default;
-    ~FtpLocalFile() { close(); }
+    ~FtpLocalFile() { abandon(); }
     FtpLocalFile(const FtpLocalFile &) = delete;
     FtpLocalFile &operator=(const FtpLocalFile &) = delete;
 
@@ -32,6 +32,9 @@ public:
     SysResult write(const char *data, qsizetype size);
     // Closes the file; fails when the last writes failed to land.
     SysResult close();
+    // Closes the file of a transfer that has failed or been given up, or before another
+    // file is opened: a failure to close adds nothing to what is already told.
+    void abandon() { (void)close(); }
 
 private:
     SysResult cutTo(int fd, qint64 offset) const;

@@ -6,7 +6,7 @@
 #include <QHostAddress>
 #include <optional>
 
-struct FtpPassiveTarget {
+struct [[nodiscard]] FtpPassiveTarget {
     QHostAddress address; // what the server claims; the client connects to the control peer
     quint16 port = 0;
 };

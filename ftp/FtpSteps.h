@@ -40,7 +40,7 @@ struct FtpRequestPlan {
     qint64 restartAt = 0; // > 0: REST restartAt right before RETR (a resumed download)
 };
 
-struct FtpDecision {
+struct [[nodiscard]] FtpDecision {
     enum class Action {
         Wait,             // a preliminary reply: the final one follows
         Send,             // send command and go to next

@@ -38,7 +38,9 @@ std::optional<QStringList> consumeListingFile(const QString &path) {
     const bool tooLarge = data.result().errorCode() == EFBIG;
     if (!data && !tooLarge)
         throw MwError(data.errorText());
-    LocalFiles::deleteFile(path);
+    // Deleted before any line is examined; a file that cannot be deleted is overwritten by
+    // the next listing.
+    (void)LocalFiles::deleteFile(path);
     if (tooLarge)
         throw MwError(QStringLiteral("The listing file \"%1\" is larger than %2 bytes.")
                           .arg(path)
@@ -134,16 +136,4 @@ void ParseListing(QList<ListingRow> &target, const QString &path) {
     target.clear();
     if (const std::optional<QStringList> lines = consumeListingFile(path))
         target = listingRows(*lines);
-}
-
-SiteEntryParts splitSiteEntry(const QString &entry) {
-    SiteEntryParts parts;
-    parts.host = ExtractField(0, entry, QStringLiteral("/"), QString());
-    // The directory is what follows the host where it stands in the entry, so an entry
-    // that begins with slashes still gives the path after the host.
-    qsizetype hostStart = 0;
-    while (hostStart < entry.size() && entry[hostStart] == u'/')
-        ++hostStart;
-    parts.directory = entry.mid(hostStart + parts.host.size(), 255);
-    return parts;
 }

@@ -65,14 +65,6 @@ QStringList rowTexts(const QList<ListingRow> &rows);
 // Clears target, then fills it with the rows of the listing file and deletes the file.
 void ParseListing(QList<ListingRow> &target, const QString &path = kListingFileName);
 
-// A site entry host/path split into the host (its first non-empty field between slashes)
-// and the directory that follows the host (at most 255 characters, empty when none).
-struct SiteEntryParts {
-    QString host;
-    QString directory;
-};
-SiteEntryParts splitSiteEntry(const QString &entry);
-
 // A row kept with its list item (Qt::UserRole), so that the chosen row gives back its name
 // and size without reading them from the text.
 Q_DECLARE_METATYPE(ListingRow)

@@ -365,7 +365,7 @@ void TFtpClientPrivate::watchDataConnection() {
     data_->onError = [this](const QString &text) {
         const bool connecting = step_ == FtpStep::DataConnect;
         releaseLater(data_);
-        file_.close();
+        file_.abandon();
         if (connecting)
             return quitWith(ftpErrDataConnection,
                             QStringLiteral("Cannot open the data connection: the server's data "
@@ -421,20 +421,20 @@ void TFtpClientPrivate::dataArrived(const ReceiveBuffer &piece) {
     restartTimer();
     if (request_ == ftpDirectoryAsync && count_ + size > kMaxListingBytes) {
         releaseLater(data_);
-        file_.close();
+        file_.abandon();
         return quitWith(
             ftpErrListingTooLarge,
             QStringLiteral("The listing is larger than %1 bytes.").arg(kMaxListingBytes));
     }
     if (q->ByteLimit >= 0 && count_ + size > q->ByteLimit) {
         releaseLater(data_);
-        file_.close();
+        file_.abandon();
         return quitWith(ftpErrTooMuchData,
                         QStringLiteral("The server sent more than %1 bytes.").arg(q->ByteLimit));
     }
     if (const SysResult written = file_.write(piece.data(), size); !written) {
         releaseLater(data_);
-        file_.close();
+        file_.abandon();
         return quitWith(ftpErrLocalFile, written.errorText());
     }
     count_ += size;
@@ -461,7 +461,7 @@ void TFtpClientPrivate::abortTransfer() {
     // reply (426, 451) fails the request, a success reply (226) completes it.
     aborted_ = true;
     releaseLater(data_);
-    file_.close();
+    file_.abandon();
     restartTimer();
     if (!display(QStringLiteral("! Abort requested")))
         return;
@@ -481,7 +481,7 @@ void TFtpClientPrivate::completeIfDone() {
 // Ends the session politely: the request's outcome is kept while QUIT is answered.
 void TFtpClientPrivate::quitWith(quint16 error, const QString &text) {
     releaseLater(data_);
-    file_.close();
+    file_.abandon();
     result_ = error;
     resultText_ = text;
     step_ = FtpStep::Quit;
@@ -526,7 +526,7 @@ void TFtpClientPrivate::release() {
     releaseLater(timer_);
     releaseLater(data_);
     releaseLater(control_);
-    file_.close();
+    file_.abandon();
 }
 
 // The request's end: everything is closed and the component idle before the events run.

@@ -19,7 +19,7 @@
 
 #include <utility>
 
-TUPDftpDlg::TUPDftpDlg(QWidget *owner)
+TUPDftpDlg::TUPDftpDlg(QWidget *owner, const Settings::Snapshot &settings)
     : ModalForm(owner) {
     setWindowTitle(QStringLiteral("Marblewing FTP"));
     setFont(sansFont(11));
@@ -55,7 +55,7 @@ TUPDftpDlg::TUPDftpDlg(QWidget *owner)
     panelLayout->addWidget(Display);
     keepShowingLastLine(Display);
 
-    session_ = std::make_unique<UpdateSession>(currentSessionSettings());
+    session_ = std::make_unique<UpdateSession>(settings);
     session_->onDisplay = guarded(this, &TUPDftpDlg::FTPDisplay);
     session_->onProgress = guarded(this, &TUPDftpDlg::FTPProgress);
     session_->onFinished = guarded(this, &TUPDftpDlg::FTPRequestDone);
@@ -183,9 +183,10 @@ void TUPDftpDlg::CancelBtnClick() {
     done(kCancelled);
 }
 
-bool FetchListing(QWidget *owner, const QString &siteEntry, QList<ListingRow> &target) {
+bool FetchListing(QWidget *owner, const QString &siteEntry, QList<ListingRow> &target,
+                  const Settings::Snapshot &settings) {
     target.clear();
-    TUPDftpDlg dialog(owner);
+    TUPDftpDlg dialog(owner, settings);
     if (dialog.RunListing(siteEntry) != TUPDftpDlg::kSucceeded)
         return false; // the session has deleted what the listing left
     const std::optional<QList<ListingRow>> rows = dialog.session().takeListing();
@@ -196,8 +197,9 @@ bool FetchListing(QWidget *owner, const QString &siteEntry, QList<ListingRow> &t
 }
 
 bool FetchFile(QWidget *owner, const QString &siteEntry, const QString &hostFileName,
-               qint32 expectedSize, const QString &localPath, VerifiedUpdate *verified) {
-    TUPDftpDlg dialog(owner);
+               qint32 expectedSize, const QString &localPath, VerifiedUpdate *verified,
+               const Settings::Snapshot &settings) {
+    TUPDftpDlg dialog(owner, settings);
     const int result = dialog.RunDownload(siteEntry, hostFileName, expectedSize, localPath);
     if (result == TUPDftpDlg::kNoDirectory)
         showErrorBox(owner, dialog.DirectoryProblem);

@@ -10,6 +10,8 @@
 #include "ftp/UpdateSession.h"
 
 #include "common/FormKit.h"
+#include "common/Settings.h"
+
 #include <QList>
 #include <memory>
 
@@ -27,7 +29,9 @@ public:
     static constexpr int kCancelled = mrCancel;
     static constexpr int kNoDirectory = 3;
 
-    explicit TUPDftpDlg(QWidget *owner);
+    // The client is set up from the settings read when the calling dialog opened; a session
+    // dialog opened on its own reads them as it opens.
+    explicit TUPDftpDlg(QWidget *owner, const Settings::Snapshot &settings = Settings::load());
     ~TUPDftpDlg() override;
 
     // The run's session, which owns the client (FTP).
@@ -78,12 +82,16 @@ private:
 
 // Fills target with the listing rows of the site's directory (emptied first). True when the
 // listing run succeeded and left its listing file, even if it held no update. Raises
-// MwError when the request cannot be started (e.g. an empty host).
-bool FetchListing(QWidget *owner, const QString &siteEntry, QList<ListingRow> &target);
+// MwError when the request cannot be started (e.g. an empty host). The client is set up from
+// settings, the calling dialog's snapshot (read anew only when none is given).
+bool FetchListing(QWidget *owner, const QString &siteEntry, QList<ListingRow> &target,
+                  const Settings::Snapshot &settings = Settings::load());
 
 // Downloads hostFileName from the site's directory to localPath and verifies its signature.
 // True only for a verified update at localPath; `verified`, when given, then holds what
 // startVerifiedUpdate starts (else it is emptied). A local path where the update cannot be
-// saved is told in a message box. Raises MwError when the request cannot be started.
+// saved is told in a message box. Raises MwError when the request cannot be started. The
+// client is set up and the update checked with settings, as for FetchListing.
 bool FetchFile(QWidget *owner, const QString &siteEntry, const QString &hostFileName,
-               qint32 expectedSize, const QString &localPath, VerifiedUpdate *verified = nullptr);
+               qint32 expectedSize, const QString &localPath, VerifiedUpdate *verified = nullptr,
+               const Settings::Snapshot &settings = Settings::load());

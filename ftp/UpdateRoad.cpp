@@ -80,6 +80,8 @@ SysResult UpdateRoad::start(const QString &name, qint64 expectedSize,
         hasher_.reset();
         stage_ = Stage::Idle;
         releaseClient();
+        // The error being raised is what the user is told; a file left in the private
+        // directory is never started.
         (void)removePrivateFile(directory_, name_);
         file_.reset();
         throw;
@@ -178,6 +180,9 @@ void UpdateRoad::updateDone(quint16 error) {
     try {
         client_->ReceiveAsync();
     } catch (const MwError &problem) {
+        // Boundary: this runs in the client's end-of-request event, where no form's guarded
+        // handler stands above it; the road ends with the error as its result, which the
+        // form shows like any failure.
         end(resultOf(Result::Kind::Failed, problem.message()));
     }
 }
@@ -207,6 +212,8 @@ void UpdateRoad::resume() {
     try {
         receiveUpdate();
     } catch (const MwError &problem) {
+        // Boundary: this runs in the pause timer's event, where no form's guarded handler
+        // stands above it; the road ends with the error as its result.
         end(resultOf(Result::Kind::Failed, problem.message()));
     }
 }
@@ -283,7 +290,8 @@ void UpdateRoad::deleteFiles(QStringList *lines) {
     // The file is made before the transfer: it is told of only once it holds bytes.
     if (lines && (received_ > 0 || st.st_size > 0))
         *lines << LocalFiles::deletingLine(updatePath_);
-    removePrivateFile(directory_, name_);
+    if (const SysResult removed = removePrivateFile(directory_, name_); !removed && lines)
+        *lines << removed.errorText();
 }
 
 void UpdateRoad::end(Result result) {

@@ -41,7 +41,7 @@ class UpdateRoad : public QObject {
 public:
     enum class Stage { Idle, Update, Signature, Checking, Ended };
 
-    struct Result {
+    struct [[nodiscard]] Result {
         enum class Kind { Verified, Refused, Failed, Cancelled };
         Kind kind = Kind::Failed;
         QString reason;          // Refused: why; Failed: the client's error text

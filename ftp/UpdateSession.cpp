@@ -1,8 +1,8 @@
 #include "ftp/UpdateSession.h"
 
+#include "common/HostPort.h"
 #include "common/LocalFiles.h"
 #include "common/MwError.h"
-#include "common/Settings.h"
 #include "common/UpdatePaths.h"
 #include "ftp/ListingParser.h"
 
@@ -15,15 +15,7 @@ SysValue<QString> newListingFile() {
 
 } // namespace
 
-SessionSettings currentSessionSettings() {
-    SessionSettings settings;
-    settings.password = Settings::anonymousPassword();
-    settings.passiveFtpMode = Settings::passiveFtpMode();
-    settings.trustedKeys = Settings::trustedUpdateKeys();
-    return settings;
-}
-
-UpdateSession::UpdateSession(const SessionSettings &settings, QObject *parent)
+UpdateSession::UpdateSession(const Settings::Snapshot &settings, QObject *parent)
     : QObject(parent)
     , settings_(settings)
     , client_(std::make_unique<TFtpClient>()) {
@@ -129,8 +121,9 @@ std::optional<QList<ListingRow>> UpdateSession::takeListing() {
 }
 
 void UpdateSession::deleteListing() {
+    // One that cannot be deleted is a private file nothing reads again.
     if (!listingPath_.isEmpty())
-        LocalFiles::deleteFile(listingPath_);
+        (void)LocalFiles::deleteFile(listingPath_);
 }
 
 std::optional<QString> UpdateSession::updatePathOf(const QString &name) {

@@ -14,6 +14,7 @@
 // cancelled). Nothing is reported from inside list(), download() or a failed start; cancel()
 // ends the running leg before it returns.
 
+#include "common/Settings.h"
 #include "common/SysResult.h"
 #include "common/VerifiedUpdate.h"
 #include "ftp/ListingParser.h"
@@ -63,13 +64,15 @@ public:
         QStringList lines;
     };
 
-    explicit UpdateSession(const SessionSettings &settings, QObject *parent = nullptr);
+    // The client's login and data mode and the trusted keys come from the run's settings,
+    // read once when the calling dialog opened.
+    explicit UpdateSession(const Settings::Snapshot &settings, QObject *parent = nullptr);
     // A leg still running is aborted without a report; nothing it wrote stays.
     ~UpdateSession() override;
 
     // The client, for what a form reads of it (HostName, HostDirName, Busy, ...).
     TFtpClient *client() const { return client_.get(); }
-    const SessionSettings &settings() const { return settings_; }
+    const Settings::Snapshot &settings() const { return settings_; }
 
     // Lists the directory of the site entry into a listing file. Says why when the
     // listing file has no place (nothing started then). The log's first line is
@@ -129,7 +132,7 @@ private:
     void deleteListing();
     void finish(Result result);
 
-    SessionSettings settings_;
+    Settings::Snapshot settings_;
     std::unique_ptr<TFtpClient> client_;
     std::unique_ptr<UpdateRoad> road_; // after the client: it goes first
     TFtpRequest leg_ = ftpNone;

@@ -11,8 +11,8 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 shift || true
 harnesses=("$@")
-[ ${#harnesses[@]} -gt 0 ] || harnesses=(reply_assembler listing site_entry command_line
-                                         signature desktop_exec)
+[ ${#harnesses[@]} -gt 0 ] || harnesses=(reply_assembler listing site_entry settings_file
+                                         command_line signature desktop_exec)
 build=build-fuzz
 jobs=$(( $(nproc) < 8 ? $(nproc) : 8 ))
 

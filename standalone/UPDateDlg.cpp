@@ -121,7 +121,8 @@ TUPDateMwDlg::TUPDateMwDlg(QWidget *owner)
     setTabOrder(OkBtn, display);
     setTabOrder(display, EditBtn);
 
-    session_ = std::make_unique<UpdateSession>(currentSessionSettings());
+    settings_ = Settings::load();
+    session_ = std::make_unique<UpdateSession>(settings_);
     session_->onDisplay = guarded(this, &TUPDateMwDlg::FTPDisplay);
     session_->onProgress = guarded(this, &TUPDateMwDlg::FTPProgress);
     session_->onStage = guarded(this, &TUPDateMwDlg::stageEntered);
@@ -130,7 +131,7 @@ TUPDateMwDlg::TUPDateMwDlg(QWidget *owner)
     session_->onSessionClosed = guarded(this, &TUPDateMwDlg::FTPSessionClosed);
     FTP = session_->client();
 
-    FtpSite->addItem(Settings::defaultSiteEntry());
+    FtpSite->addItem(settings_.defaultSiteEntry());
     FtpSite->setCurrentIndex(0);
     display->move(32, 80);
     ProgressBar->setValue(0);
@@ -142,14 +143,13 @@ TUPDateMwDlg::TUPDateMwDlg(QWidget *owner)
 // Settings that cannot be used are told in the log as the dialog opens, and nothing can be
 // fetched: the user mends the file or variable named and starts again.
 void TUPDateMwDlg::showSettingsProblems() {
-    const QStringList problems = Settings::problems();
-    if (problems.isEmpty())
+    if (settings_.usable())
         return;
     MsgTxt->hide();
     display->show();
     // These lines name a file and a key: they wrap, so the whole line can be read at once.
     display->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    for (const QString &problem : problems)
+    for (const QString &problem : settings_.problems)
         appendToLog(problem);
     OkBtn->setEnabled(false);
     EditBtn->setEnabled(false);

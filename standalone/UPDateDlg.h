@@ -10,6 +10,7 @@
 #include "ftp/UpdateSession.h"
 
 #include "common/FormKit.h"
+#include "common/Settings.h"
 
 #include <memory>
 #include <optional>
@@ -83,7 +84,9 @@ private:
     void offerCloseOnly();
 
     int logLines_ = 0;
-    std::unique_ptr<UpdateSession> session_;
+    // The settings of this run, read as the dialog opens.
+    Settings::Snapshot settings_;
+    std::unique_ptr<UpdateSession> session_; // set up from settings_
 };
 
 // The dialog while it is open (set by the main form's timer handler).

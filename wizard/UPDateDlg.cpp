@@ -122,18 +122,18 @@ TUPDateMwDlg::TUPDateMwDlg(QWidget *owner)
             guarded(this, &TUPDateMwDlg::ListBox1Click));
 
     Notebook1->setCurrentIndex(StartPage);
-    FtpSite->addItem(Settings::defaultSiteEntry());
+    settings_ = Settings::load();
+    FtpSite->addItem(settings_.defaultSiteEntry());
     FtpSite->setCurrentIndex(0);
     NextBtn->setFocus();
     // Settings that cannot be used keep the wizard from fetching anything; the message box
     // that names them opens with the wizard.
-    settingsProblems_ = Settings::problems();
-    NextBtn->setEnabled(settingsProblems_.isEmpty());
+    NextBtn->setEnabled(settings_.usable());
 }
 
 void TUPDateMwDlg::showEvent(QShowEvent *event) {
     QDialog::showEvent(event);
-    if (!settingsProblems_.isEmpty() && !settingsProblemsShown_) {
+    if (!settings_.usable() && !settingsProblemsShown_) {
         settingsProblemsShown_ = true;
         QTimer::singleShot(0, this, guarded(this, &TUPDateMwDlg::showSettingsProblems));
     }
@@ -141,7 +141,7 @@ void TUPDateMwDlg::showEvent(QShowEvent *event) {
 
 void TUPDateMwDlg::showSettingsProblems() {
     showErrorBox(this, QStringLiteral("The update settings cannot be used:\n\n") +
-                           settingsProblems_.join(u'\n') +
+                           settings_.problems.join(u'\n') +
                            QStringLiteral("\n\nNothing is fetched until they are mended."));
 }
 
@@ -254,7 +254,7 @@ void TUPDateMwDlg::NextBtnClick() {
 }
 
 void TUPDateMwDlg::fetchListing() {
-    if (!settingsProblems_.isEmpty()) {
+    if (!settings_.usable()) {
         showSettingsProblems();
         return;
     }
@@ -262,7 +262,7 @@ void TUPDateMwDlg::fetchListing() {
     // Emptied before the fetch, so that a request that cannot even start leaves it empty.
     ListBox1->clear();
     QList<ListingRow> rows;
-    if (!FetchListing(this, site, rows))
+    if (!FetchListing(this, site, rows, settings_))
         return;
     for (const ListingRow &row : sortedRows(rows)) {
         auto *item = new QListWidgetItem(row.text, ListBox1);
@@ -292,7 +292,8 @@ void TUPDateMwDlg::fetchUpdate() {
         showErrorBox(this, refusedNameMessage(SelectedFileName));
         return;
     }
-    if (!FetchFile(this, selectedSite(FtpSite), SelectedFileName, row.size, *localPath, &Verified))
+    if (!FetchFile(this, selectedSite(FtpSite), SelectedFileName, row.size, *localPath, &Verified,
+                   settings_))
         return;
     handlePendingEventsButInput();
     blockingPause(300);

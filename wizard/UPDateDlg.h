@@ -4,8 +4,10 @@
 // the choice of one update to the start of the downloaded setup program.
 
 #include "common/FormKit.h"
+#include "common/Settings.h"
 #include "common/VerifiedUpdate.h"
 #include "ftp/ListingParser.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -75,6 +77,7 @@ private:
     void runSetup();
     void showSettingsProblems();
 
-    QStringList settingsProblems_;
+    // The settings of this run, read as the wizard opens.
+    Settings::Snapshot settings_;
     bool settingsProblemsShown_ = false;
 };

@@ -32,7 +32,8 @@ struct Variable {
 
 struct SettingsCase {
     const char *name;
-    // Settings files, lowest precedence first (the system's, then the user's).
+    // Settings files, lowest precedence first (the system's, then the user's). Unless
+    // baseKey is false, a system file that trusts kBaseKey comes before them.
     std::vector<QByteArray> files;
     std::vector<Variable> variables;
     QString site;
@@ -40,12 +41,15 @@ struct SettingsCase {
     QStringList keys;
     bool passive;
     // One entry per problem, in order: each must be part of its problem line; "{n}" stands
-    // for the path of file n.
+    // for the path of file n, "{user}" for the user's file (the last of the list).
     std::vector<QString> problems;
+    bool baseKey = true;
 };
 
 const QString kSite = QStringLiteral("ftp.marblewing.net");
 const QString kPassword = QStringLiteral("updates@mwhost.org");
+const QString kBaseKey = keyWithId('z');
+const QStringList kBase = {kBaseKey};
 
 class SettingsTableTest : public ::testing::TestWithParam<SettingsCase> {};
 
@@ -53,13 +57,16 @@ TEST_P(SettingsTableTest, FilesThenVariables) {
     const SettingsCase &c = GetParam();
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
+    std::vector<QByteArray> contents = c.files;
+    if (c.baseKey)
+        contents.insert(contents.begin(), "trusted_keys = " + bytes(kBaseKey) + "\n");
     QStringList files;
-    for (size_t i = 0; i < c.files.size(); ++i) {
+    for (size_t i = 0; i < contents.size(); ++i) {
         files.append(dir.filePath(QStringLiteral("%1/marblewing/update.conf").arg(i)));
         ASSERT_TRUE(QDir().mkpath(QFileInfo(files.last()).path()));
         QFile file(files.last());
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(c.files[i]);
+        file.write(contents[i]);
     }
     files.append(dir.filePath(QStringLiteral("missing/marblewing/update.conf")));
     std::vector<std::unique_ptr<ScopedEnv>> environment;
@@ -69,17 +76,20 @@ TEST_P(SettingsTableTest, FilesThenVariables) {
     for (const Variable &v : c.variables)
         environment.push_back(std::make_unique<ScopedEnv>(v.name, v.value.constData()));
 
-    const Settings::Values values = Settings::read(files);
+    const Settings::Snapshot values = Settings::read(files);
     EXPECT_EQ(values.siteHost, c.site);
     EXPECT_EQ(values.password, c.password);
     EXPECT_EQ(values.trustedKeys, c.keys);
     EXPECT_EQ(values.passiveFtpMode, c.passive);
     ASSERT_EQ(values.problems.size(), qsizetype(c.problems.size()))
         << values.problems.join(u'\n').toStdString();
+    EXPECT_EQ(values.usable(), c.problems.empty());
+    const qsizetype first = c.baseKey ? 1 : 0;
     for (size_t i = 0; i < c.problems.size(); ++i) {
         QString expected = c.problems[i];
-        for (qsizetype f = 0; f < files.size(); ++f)
-            expected.replace(QStringLiteral("{%1}").arg(f), files[f]);
+        expected.replace(QStringLiteral("{user}"), files.last());
+        for (qsizetype f = first; f < files.size(); ++f)
+            expected.replace(QStringLiteral("{%1}").arg(f - first), files[f]);
         EXPECT_TRUE(values.problems[qsizetype(i)].contains(expected))
             << values.problems[qsizetype(i)].toStdString()
             << "\nexpected: " << expected.toStdString();
@@ -87,14 +97,14 @@ TEST_P(SettingsTableTest, FilesThenVariables) {
 }
 
 const SettingsCase kSettingsCases[] = {
-    {"Defaults", {}, {}, kSite, kPassword, {}, true, {}},
+    {"Defaults", {}, {}, kSite, kPassword, kBase, true, {}},
     {"UserFileOverridesSystemFile",
      {"site = system.example\nftp_mode = active\npassword = admin@example.org\n",
       "site = user.example:2121\n"},
      {},
      "user.example:2121",
      "admin@example.org",
-     {},
+     kBase,
      false,
      {}},
     {"VariablesOverrideFiles",
@@ -102,15 +112,24 @@ const SettingsCase kSettingsCases[] = {
      {{"MWUPD_SITE_HOST", "env.example"}, {"MWUPD_FTP_MODE", "Passive"}},
      "env.example",
      kPassword,
-     {},
+     kBase,
      true,
      {}},
-    {"CommentsAndAnEmptyVariableLeaveTheFileValue",
-     {"# site = commented.example\n#ftp_mode=active\n; site = x\npassword = file@example.org\n"},
+    {"CommentsBlanksAndAnEmptyVariableLeaveTheFileValue",
+     {"# site = commented.example\n#ftp_mode=active\n  ; site = x\n\n \t\n"
+      "\tpassword\t=\tfile@example.org \n[General]\n"},
      {{"MWUPD_FTP_PASSWORD", ""}},
      kSite,
      "file@example.org",
+     kBase,
+     true,
+     {}},
+    {"ByteOrderMarkAndCarriageReturns",
+     {"\xEF\xBB\xBF[General]\r\nsite = bom.example\r\n"},
      {},
+     "bom.example",
+     kPassword,
+     kBase,
      true,
      {}},
     {"SeveralTrustedKeys",
@@ -129,6 +148,16 @@ const SettingsCase kSettingsCases[] = {
      {kKeyC, kKeyB},
      true,
      {}},
+    {"NoTrustedKey",
+     {"site = x.example\n", "trusted_keys = \"\"\n"},
+     {{"MWUPD_TRUSTED_KEY", ""}},
+     "x.example",
+     kPassword,
+     {},
+     true,
+     {"Settings file {user}, key trusted_keys: no trusted key is set, so no update can be "
+      "verified. Set it (or MWUPD_TRUSTED_KEY) to the publisher's minisign public key"},
+     false},
     {"MalformedKeyInAFile",
      {"trusted_keys = " + bytes(kKeyA) + "\n", "trusted_keys = " + bytes(kKeyB) + ",RWQnot\n"},
      {},
@@ -136,13 +165,22 @@ const SettingsCase kSettingsCases[] = {
      kPassword,
      {kKeyA},
      true,
-     {"Settings file {1}, key trusted_keys: \"RWQnot\" is not a minisign public key"}},
+     {"Settings file {1}, line 1, key trusted_keys: \"RWQnot\" is not a minisign public key"}},
+    {"MalformedKeyIsTheOnlyProblemWithoutAKey",
+     {"trusted_keys = RWQnot\n"},
+     {},
+     kSite,
+     kPassword,
+     {},
+     true,
+     {"Settings file {0}, line 1, key trusted_keys: \"RWQnot\" is not a minisign public key"},
+     false},
     {"KeyOfTheWrongAlgorithm",
      {},
      {{"MWUPD_TRUSTED_KEY", (QByteArray("Xx") + QByteArray(40, 'k')).toBase64()}},
      kSite,
      kPassword,
-     {},
+     kBase,
      true,
      {"Environment variable MWUPD_TRUSTED_KEY: \""}},
     {"UnknownMode",
@@ -150,69 +188,148 @@ const SettingsCase kSettingsCases[] = {
      {{"MWUPD_FTP_MODE", "fast"}},
      kSite,
      kPassword,
-     {},
+     kBase,
      true,
-     {"Settings file {0}, key ftp_mode: \"extended\" is not an FTP mode (passive or active)",
+     {"Settings file {0}, line 1, key ftp_mode: \"extended\" is not an FTP mode (passive or "
+      "active)",
       "Environment variable MWUPD_FTP_MODE: \"fast\" is not an FTP mode"}},
-    {"LineBreaks",
-     {"password = a\\r\\nPORT 1,2,3,4,5,6\n"},
-     {{"MWUPD_SITE_HOST", "good.example\nbad"}, {"MWUPD_TRUSTED_KEY", bytes(kKeyA + "\n" + kKeyB)}},
+    {"ControlCharacters",
+     {QByteArray("password = a\0b\n", 15), "password = a\rPORT 1,2,3,4,5,6\npassword = \"a\tb\"\n",
+      "# a comment\x01\n"},
+     {{"MWUPD_SITE_HOST", "good.example\nbad"},
+      {"MWUPD_TRUSTED_KEY", bytes(kKeyA + "\n" + kKeyB)},
+      {"MWUPD_FTP_PASSWORD", "x\x1by"}},
      kSite,
      kPassword,
-     {},
+     kBase,
      true,
-     {"Settings file {0}, key password: the value contains a line break",
+     {"Settings file {0}, line 1: \"password = a\\x00b\" holds a control character.",
+      "Settings file {1}, line 1: \"password = a\\x0dPORT 1,2,3,4,5,6\" holds a control "
+      "character.",
+      "Settings file {1}, line 2, key password: the value contains a control character.",
+      "Settings file {2}, line 1: \"# a comment\\x01\" holds a control character.",
       "Environment variable MWUPD_SITE_HOST: the value contains a line break",
+      "Environment variable MWUPD_FTP_PASSWORD: the value contains a control character",
       "Environment variable MWUPD_TRUSTED_KEY: the value contains a line break"}},
     {"SiteForms",
      {"site = [::1]:2121\n"},
-     {{"MWUPD_SITE_HOST", "fe80::1"}},
-     "fe80::1",
+     {{"MWUPD_SITE_HOST", "127.0.0.1:2100"}},
+     "127.0.0.1:2100",
      kPassword,
-     {},
+     kBase,
      true,
      {}},
     {"MalformedSites",
-     {"site = host/pub\n", "site = host:0\n", "site = host:21:22\n"},
+     {"site = host/pub\nsite = host:0\nsite = host:21:22\n",
+      "site = a]b[c\nsite = [x]:21\nsite=@Rect(1 2 3 4)\nsite = fe80::1\nsite = [::1]:2121\n"},
      {{"MWUPD_SITE_HOST", "[::1"}},
-     kSite,
+     "[::1]:2121",
      kPassword,
-     {},
+     kBase,
      true,
-     {"Settings file {0}, key site: \"host/pub\" is not a host or host:port",
-      "Settings file {1}, key site: \"host:0\" is not a host or host:port (the port",
-      "Settings file {2}, key site: \"host:21:22\" is not a host or host:port.",
+     {"Settings file {0}, line 1, key site: \"host/pub\" is not a host or host:port (a host "
+      "name, an IPv4 address or a bracketed IPv6 address, optionally with :port).",
+      "Settings file {0}, line 2, key site: \"host:0\" is not a host or host:port (the port",
+      "Settings file {0}, line 3, key site: \"host:21:22\" is not a host or host:port (the port",
+      "Settings file {1}, line 1, key site: \"a]b[c\" is not a host or host:port (a host name",
+      "Settings file {1}, line 2, key site: \"[x]:21\" is not a host or host:port (a host name",
+      "Settings file {1}, line 3, key site: \"@Rect(1 2 3 4)\" is not a host or host:port",
+      "Settings file {1}, line 4, key site: \"fe80::1\" is not a host or host:port",
       "Environment variable MWUPD_SITE_HOST: \"[::1\" is not a host"}},
-    {"UnknownKeyAndSection",
-     {"trusted_key = " + bytes(kKeyA) + "\n[marblewing]\nsite = x.example\n"},
+    {"LinesOutsideTheGrammar",
+     {"# set the \"site\nsite = x.example\nftp_mode = active\n",
+      "pass\"x = 1\npassword = secret\n[#old]\nsite = y.example\n",
+      "trusted_key = " + bytes(kKeyA) + "\n[marblewing]\njust some words\n = value\n"},
+     {},
+     "y.example",
+     "secret",
+     kBase,
+     false,
+     {"Settings file {1}, line 1, key pass\"x: not a setting of this program (site, password, "
+      "trusted_keys, ftp_mode).",
+      "Settings file {1}, line 3: \"[#old]\" is not a section this program reads (only "
+      "[General]).",
+      "Settings file {2}, line 1, key trusted_key: not a setting of this program",
+      "Settings file {2}, line 2: \"[marblewing]\" is not a section this program reads",
+      "Settings file {2}, line 3: \"just some words\" is not key = value, a comment or "
+      "[General].",
+      "Settings file {2}, line 4: \" = value\" names no key."}},
+    {"QuotedValues",
+     {"password = \"a, \\\"b\\\" \\\\ c \"\nsite = \"q.example\"\n",
+      "password = \"x\\q\"\npassword = \"open\npassword = \"x\" y\npassword = ab\"c\n"},
+     {},
+     "q.example",
+     "a, \"b\" \\ c ",
+     kBase,
+     true,
+     {"Settings file {1}, line 1, key password: a quoted value knows only the escapes \\\" and "
+      "\\\\.",
+      "Settings file {1}, line 2, key password: the value's double quote is not closed.",
+      "Settings file {1}, line 3, key password: something follows the value's closing quote.",
+      "Settings file {1}, line 4, key password: a double quote stands inside a value that is "
+      "not quoted"}},
+    {"EightBitPasswordPassesThrough",
+     {"password = m\xc3\xbcller\n"},
      {},
      kSite,
-     kPassword,
-     {},
+     QString::fromLatin1("m\xc3\xbcller"),
+     kBase,
      true,
-     {"Settings file {0}, key marblewing/site: not a setting of this program (site, password, "
-      "trusted_keys, ftp_mode)",
-      "Settings file {0}, key trusted_key: not a setting"}},
-    {"CommasOutsideTheKeyList",
-     {"password = a,b\n", "site = \"x.example\"\n"},
-     {},
-     "x.example",
-     kPassword,
-     {},
-     true,
-     {"Settings file {0}, key password: the value holds commas; put it in double quotes"}},
-    {"NotAnIniFile",
-     {"just some words\nsite = x.example\n"},
-     {},
-     "x.example",
-     kPassword,
-     {},
-     true,
-     {"Settings file {0} is not a valid settings file"}},
+     {}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Sources, SettingsTableTest, ::testing::ValuesIn(kSettingsCases),
                          [](const auto &testCase) { return std::string(testCase.param.name); });
+
+// A file that stands but cannot be read, and one too large to be a settings file.
+TEST(SettingsFilesTest, UnreadableFilesAreProblems) {
+    QTemporaryDir dir;
+    const QString directory = dir.filePath(QStringLiteral("update.conf"));
+    ASSERT_TRUE(QDir().mkpath(directory));
+    const QString large = dir.filePath(QStringLiteral("large.conf"));
+    QFile file(large);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(2 * 1024 * 1024, '#'));
+    file.close();
+    const ScopedEnv key("MWUPD_TRUSTED_KEY", kKeyA);
+    const Settings::Snapshot values = Settings::read({directory, large});
+    EXPECT_EQ(
+        values.problems,
+        QStringList(
+            {QStringLiteral("Settings file %1 cannot be read: Is a directory.").arg(directory),
+             QStringLiteral("Settings file %1 is larger than 1048576 bytes: it is "
+                            "not a settings file.")
+                 .arg(large)}));
+}
+
+// The user's file is found and named under a home whose path holds non-ASCII letters, from
+// $XDG_CONFIG_HOME as from $HOME.
+TEST(SettingsFilesTest, HomeWithNonAsciiLettersIsRead) {
+    QTemporaryDir dir;
+    const QString home = dir.filePath(QStringLiteral("J\u00fcrgen M\u00fcller"));
+    const QString file = home + QStringLiteral("/.config/marblewing/update.conf");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(file).path()));
+    QFile settings(file);
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+    settings.write("site = home.example\nftp_mode = fast\n");
+    settings.close();
+    const ScopedEnv system("XDG_CONFIG_DIRS", QFile::encodeName(dir.filePath("none")).constData());
+    const ScopedEnv key("MWUPD_TRUSTED_KEY", kKeyA);
+    const ScopedEnv mode("MWUPD_FTP_MODE", nullptr);
+    for (const bool fromHome : {false, true}) {
+        const ScopedEnv configHome("XDG_CONFIG_HOME",
+                                   fromHome ? nullptr
+                                            : QFile::encodeName(home + "/.config").constData());
+        const ScopedEnv homeVariable("HOME", QFile::encodeName(home).constData());
+        const Settings::Snapshot values = Settings::load();
+        EXPECT_EQ(values.siteHost, QStringLiteral("home.example")) << fromHome;
+        EXPECT_EQ(values.problems,
+                  QStringList(QStringLiteral("Settings file %1, line 2, key ftp_mode: \"fast\" is "
+                                             "not an FTP mode (passive or active).")
+                                  .arg(file)))
+            << fromHome;
+    }
+}
 
 TEST(SettingsFilesTest, SystemDirectoriesThenTheUsers) {
     const ScopedEnv system("XDG_CONFIG_DIRS", "/first:relative:/second");
@@ -249,7 +366,8 @@ TEST(SettingsFilesTest, ExampleFileReadsWithoutProblems) {
         file.write(content);
         file.close();
         const ScopedEnv noVariable("MWUPD_FTP_MODE", nullptr);
-        const Settings::Values values = Settings::read({path});
+        const ScopedEnv key("MWUPD_TRUSTED_KEY", kKeyA);
+        const Settings::Snapshot values = Settings::read({path});
         EXPECT_TRUE(values.problems.isEmpty()) << values.problems.join(u'\n').toStdString();
         EXPECT_EQ(values.siteHost, kSite);
         EXPECT_TRUE(values.passiveFtpMode);

@@ -1,5 +1,4 @@
 #include "common/UpdateSignature.h"
-#include "tests/support/ScopedEnv.h"
 #include "tests/support/SigningKey.h"
 
 #include <QFile>
@@ -114,15 +113,15 @@ TEST_F(SignatureTest, RefusesASignatureMadeForAnotherName) {
 }
 
 TEST_F(SignatureTest, DownloadCheckKeepsOnlyAVerifiedExecutable) {
-    const ScopedEnv trusted("MWUPD_TRUSTED_KEY", key.publicKey());
-    const SignatureCheck good = checkDownloadedUpdate(update, QStringLiteral("setup.exe"));
+    const QStringList trusted{key.publicKey()};
+    const SignatureCheck good = checkDownloadedUpdate(update, QStringLiteral("setup.exe"), trusted);
     EXPECT_TRUE(good.verified);
     EXPECT_TRUE(QFileInfo(update).isExecutable());
     EXPECT_FALSE(QFile::exists(signatureFileName(update)));
 
     SetUp();
     write(update, "tampered");
-    const SignatureCheck bad = checkDownloadedUpdate(update, QStringLiteral("setup.exe"));
+    const SignatureCheck bad = checkDownloadedUpdate(update, QStringLiteral("setup.exe"), trusted);
     EXPECT_FALSE(bad.verified);
     EXPECT_TRUE(bad.problem.contains(u"deleted and is not started"));
     EXPECT_FALSE(QFile::exists(update));

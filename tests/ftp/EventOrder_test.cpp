@@ -1,5 +1,6 @@
 // Connections that fail at once: every event of the client, and of a session on it, arrives
 // from the event loop after the call that started the request has returned.
+#include "common/Settings.h"
 #include "ftp/TFtpClient.h"
 #include "ftp/UpdateSession.h"
 #include "tests/support/ScopedEnv.h"
@@ -98,7 +99,7 @@ TEST_P(RoadImmediateFailure, AnnouncesItsStageBeforeItsEnd) {
     QTemporaryDir home;
     ScopedEnv homeEnv{"HOME", home.path()};
     ScopedEnv dataEnv{"XDG_DATA_HOME", home.filePath(QStringLiteral("data"))};
-    UpdateSession session{SessionSettings()};
+    UpdateSession session{Settings::Snapshot()};
     session.onStage = [&](UpdateSession::Stage stage) {
         events << QStringLiteral("stage %1").arg(static_cast<int>(stage));
     };

@@ -160,27 +160,6 @@ TEST_F(ParseListingTest, ALargerFileIsNotReadButDeleted) {
     EXPECT_EQ(rowTexts(target), QStringList{"            " + QString(8, u' ')});
 }
 
-TEST(SplitSiteEntry, TakesTheHostAndTheDirectoryAfterIt) {
-    const struct {
-        const char *entry, *host, *directory;
-    } cases[] = {
-        {"srv/pub/marblewing", "srv", "/pub/marblewing"},
-        {"srv", "srv", ""},
-        {"/srv/pub", "srv", "/pub"},
-        {"//srv//pub/", "srv", "//pub/"},
-        {"127.0.0.1:2121/pub", "127.0.0.1:2121", "/pub"},
-        {"", "", ""},
-    };
-    for (const auto &c : cases) {
-        const SiteEntryParts parts = splitSiteEntry(QString::fromLatin1(c.entry));
-        EXPECT_EQ(parts.host, QString::fromLatin1(c.host)) << c.entry;
-        EXPECT_EQ(parts.directory, QString::fromLatin1(c.directory)) << c.entry;
-    }
-    const QString longDirectory = u'/' + QString(300, u'd');
-    EXPECT_EQ(splitSiteEntry(QStringLiteral("h") + longDirectory).directory,
-              longDirectory.left(255));
-}
-
 TEST(UpdateFilePath, AcceptsOnlyPlainFileNames) {
     EXPECT_EQ(updateFilePath(QStringLiteral("setup.exe")),
               updatesDirectory() + QStringLiteral("/setup.exe"));

@@ -54,7 +54,7 @@ protected:
             QFile::remove(updatesDirectory() + u'/' + name);
     }
     void makeSession(const QStringList &trustedKeys) {
-        SessionSettings settings;
+        Settings::Snapshot settings;
         settings.password = QStringLiteral("updater@example.org");
         settings.trustedKeys = trustedKeys;
         session = std::make_unique<UpdateSession>(settings);

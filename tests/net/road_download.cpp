@@ -81,7 +81,7 @@ int main(int argc, char **argv) {
                     road.attempt(), static_cast<double>(clock.nsecsElapsed()) / 1e9);
         if (result.kind == UpdateRoad::Result::Kind::Verified) {
             exitCode = 0;
-            LocalFiles::deleteFile(road.updatePath());
+            (void)LocalFiles::deleteFile(road.updatePath()); // tidying up after the run
         }
         app.quit();
     };

@@ -4,6 +4,7 @@
 #include "tests/standalone/ProgramTestSupport.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ScopedEnv.h"
+#include "tests/support/ScriptedFtpServer.h"
 #include "tests/support/UserSettingsFile.h"
 
 #include "common/LocalFiles.h"
@@ -308,18 +309,45 @@ TEST_F(ProgramTest, SettingsThatCannotBeUsedAreToldAtOnce) {
         // Long lines that name a file wrap, so they can be read without scrolling.
         EXPECT_EQ(dialog.display->lineWrapMode(), QPlainTextEdit::WidgetWidth);
         EXPECT_EQ(logLines(dialog),
-                  QStringList({QStringLiteral("Settings file %1, key trusted_keys: \"RWQnotakey\" "
-                                              "is not a minisign public key (the base64 line of "
-                                              "a minisign .pub file).")
-                                   .arg(settings.path()),
-                               QStringLiteral("Environment variable MWUPD_FTP_MODE: \"fast\" is "
-                                              "not an FTP mode (passive or active).")}));
+                  QStringList(
+                      {QStringLiteral("Settings file %1, line 1, key trusted_keys: \"RWQnotakey\" "
+                                      "is not a minisign public key (the base64 line of "
+                                      "a minisign .pub file).")
+                           .arg(settings.path()),
+                       QStringLiteral("Environment variable MWUPD_FTP_MODE: \"fast\" is "
+                                      "not an FTP mode (passive or active).")}));
         EXPECT_FALSE(dialog.OkBtn->isEnabled());
         EXPECT_EQ(dialog.CancelBtn->text(), u"Close");
         press(dialog.CancelBtn);
     })});
     EXPECT_EQ(dialog.exec(), 2);
     EXPECT_FALSE(site.site().log().contains(QStringLiteral("session opened")));
+}
+
+// With no trusted key, the dialog opens with the one problem that names the key and the
+// user's settings file; Ok cannot be pressed and the site sees no connection.
+TEST_F(ProgramTest, NoTrustedKeyIsToldAtOpenAndNothingConnects) {
+    ScriptedFtpServer server;
+    const ScopedEnv siteHost("MWUPD_SITE_HOST", server.hostName());
+    const ScopedEnv noKey("MWUPD_TRUSTED_KEY", nullptr);
+    const UserSettingsFile settings("[General]\nftp_mode = passive\n");
+    TUPDateMwDlg dialog(nullptr);
+    ModalDriver driver({dialogShown(dialog, [&] {
+        const QStringList lines = logLines(dialog);
+        ASSERT_EQ(lines.size(), 1) << lines.join(u'\n').toStdString();
+        EXPECT_TRUE(lines[0].startsWith(
+            QStringLiteral("Settings file %1, key trusted_keys: no trusted key is set")
+                .arg(settings.path())))
+            << lines[0].toStdString();
+        EXPECT_FALSE(dialog.OkBtn->isEnabled());
+        press(dialog.OkBtn);
+        QTest::keyClick(&dialog, Qt::Key_Return);
+        EXPECT_EQ(dialog.CancelBtn->text(), u"Close");
+        press(dialog.CancelBtn);
+    })});
+    EXPECT_EQ(dialog.exec(), 2);
+    QTest::qWait(100);
+    EXPECT_EQ(server.connections(), 0);
 }
 
 // A download that cannot begin, or a request that failed: one line; Cancel is pressed twice

@@ -2,6 +2,8 @@
 // and bar.
 
 #include "standalone/UPDateDlg.h"
+#include "tests/support/ScopedEnv.h"
+#include "tests/support/UnusedTrustedKey.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -21,6 +23,7 @@ struct TraceCase {
 class TraceTest : public ::testing::TestWithParam<TraceCase> {};
 
 TEST_P(TraceTest, ShowsTheLineAsTheLogMarksIt) {
+    const ScopedEnv trustedKey("MWUPD_TRUSTED_KEY", unusedTrustedKey());
     TUPDateMwDlg dialog(nullptr);
     dialog.Cancelled = GetParam().cancelled;
     QString msg = QString::fromLatin1(GetParam().line);

@@ -16,8 +16,9 @@ SignedSite::~SignedSite() {
     qunsetenv("MWUPD_SITE_HOST");
     qunsetenv("MWUPD_TRUSTED_KEY");
     for (const QString &name : published_) {
-        LocalFiles::deleteFile(localPath(name));
-        LocalFiles::deleteFile(localPath(name) + QStringLiteral(".minisig"));
+        // Tidying up after the test: what is not there any more needs no deleting.
+        (void)LocalFiles::deleteFile(localPath(name));
+        (void)LocalFiles::deleteFile(localPath(name) + QStringLiteral(".minisig"));
     }
 }
 

@@ -3,9 +3,12 @@
 #include "common/Text8.h"
 #include "common/UpdatePaths.h"
 #include "common/WindowHelpers.h"
+#include "common/XdgRegistry.h"
 #include "ftp/ListingParser.h"
 #include "tests/support/ModalDriver.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/ScopedEnv.h"
+#include "tests/support/ScriptedFtpServer.h"
 #include "tests/support/SignedSite.h"
 #include "tests/support/UserSettingsFile.h"
 #include "wizard/UPDateDlg.h"
@@ -431,9 +434,10 @@ TEST_F(WizardTest, SettingsThatCannotBeUsedAreToldAtOnceAndNothingIsFetched) {
         on("QMessageBox",
            [&](QWidget *w) {
                auto *box = static_cast<QMessageBox *>(w);
-               EXPECT_TRUE(box->text().contains(QStringLiteral("Settings file %1, key ftp_mode: "
-                                                               "\"fast\" is not an FTP mode")
-                                                    .arg(settings.path())))
+               EXPECT_TRUE(
+                   box->text().contains(QStringLiteral("Settings file %1, line 1, key ftp_mode: "
+                                                       "\"fast\" is not an FTP mode")
+                                            .arg(settings.path())))
                    << box->text().toStdString();
                clickOn(box->button(QMessageBox::Ok));
                return true;
@@ -447,6 +451,36 @@ TEST_F(WizardTest, SettingsThatCannotBeUsedAreToldAtOnceAndNothingIsFetched) {
     });
     EXPECT_EQ(result, Wizard::kCancelled);
     EXPECT_FALSE(site.site().log().contains(QStringLiteral("session opened")));
+}
+
+// With no trusted key, the wizard opens with the message box naming the key and the user's
+// settings file; Next stays disabled and the site sees no connection.
+TEST_F(WizardTest, NoTrustedKeyIsToldAtOpenAndNothingConnects) {
+    ScriptedFtpServer server;
+    const ScopedEnv siteHost("MWUPD_SITE_HOST", server.hostName());
+    const ScopedEnv noKey("MWUPD_TRUSTED_KEY", nullptr);
+    const QString userFile = userConfigRoot() + QStringLiteral("/marblewing/update.conf");
+    const int result = run({
+        on("QMessageBox",
+           [&](QWidget *w) {
+               auto *box = static_cast<QMessageBox *>(w);
+               EXPECT_TRUE(box->text().contains(
+                   QStringLiteral("Settings file %1, key trusted_keys: no trusted key is set")
+                       .arg(userFile)))
+                   << box->text().toStdString();
+               clickOn(box->button(QMessageBox::Ok));
+               return true;
+           }),
+        onWizard([](Wizard *w) {
+            EXPECT_FALSE(w->NextBtn->isEnabled());
+            clickOn(w->NextBtn);
+            QTimer::singleShot(0, w, [w] { w->close(); });
+            return true;
+        }),
+    });
+    EXPECT_EQ(result, Wizard::kCancelled);
+    QTest::qWait(100);
+    EXPECT_EQ(server.connections(), 0);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "tests/support/FtpSite.h"
 #include "tests/support/ModalDriver.h"
 #include "tests/support/ScopedEnv.h"
+#include "tests/support/UnusedTrustedKey.h"
 #include "tests/xserver/XServer.h"
 
 #include "standalone/UPDateDlg.h"
@@ -194,6 +195,7 @@ protected:
 
     FtpSite site;
     ScopedEnv siteHost{"MWUPD_SITE_HOST", site.hostName()};
+    ScopedEnv trustedKey{"MWUPD_TRUSTED_KEY", unusedTrustedKey()};
     QWidget owner;
 };
 

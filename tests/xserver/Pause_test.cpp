@@ -3,7 +3,9 @@
 
 #include "common/LocalFiles.h"
 #include "tests/support/ModalDriver.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/SignedSite.h"
+#include "tests/support/UnusedTrustedKey.h"
 #include "tests/xserver/XServer.h"
 
 #include "common/UPDutil.h"
@@ -91,6 +93,7 @@ TEST_F(DoubleClickAcrossThePause, OnNextShowsTheLastPageAndRunsNoSetup) {
 }
 
 TEST_F(DoubleClickAcrossThePause, OnTheProgramsCancelMarksTheSessionAndKeepsTheDialog) {
+    const ScopedEnv trustedKey("MWUPD_TRUSTED_KEY", unusedTrustedKey());
     QWidget owner;
     standalone::TUPDateMwDlg dialog(&owner);
     dialog.move(200, 150);

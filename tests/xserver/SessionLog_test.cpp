@@ -1,6 +1,8 @@
 // Both session logs keep their last line in sight on a real X server, also when a line
 // wider than the log adds a horizontal scroll bar.
 
+#include "tests/support/ScopedEnv.h"
+#include "tests/support/UnusedTrustedKey.h"
 #include "tests/xserver/XServer.h"
 
 #include "ftp/UPDFtpDlg.h"
@@ -42,6 +44,7 @@ class LastLineShown : public ::testing::TestWithParam<LogCase> {};
 TEST_P(LastLineShown, AfterEveryLineAWideOneIncluded) {
     if (!xserver::available())
         GTEST_SKIP() << "needs the xcb platform on an X server";
+    const ScopedEnv trustedKey("MWUPD_TRUSTED_KEY", unusedTrustedKey());
     QWidget owner;
     std::unique_ptr<QDialog> dialog;
     QPlainTextEdit *log = nullptr;

@@ -2,6 +2,8 @@
 // appended by the platform.
 
 #include "tests/support/FtpSite.h"
+#include "tests/support/ScopedEnv.h"
+#include "tests/support/UnusedTrustedKey.h"
 #include "tests/xserver/XServer.h"
 
 #include "ftp/UPDFtpDlg.h"
@@ -35,6 +37,7 @@ class FormTitle : public ::testing::TestWithParam<TitleCase> {};
 TEST_P(FormTitle, IsTheCaptionAlone) {
     if (!xserver::available())
         GTEST_SKIP() << "needs the xcb platform on an X server";
+    const ScopedEnv trustedKey("MWUPD_TRUSTED_KEY", unusedTrustedKey());
     QWidget owner;
     std::unique_ptr<QDialog> form(GetParam().make(&owner));
     form->show();
@@ -73,6 +76,7 @@ TEST(ProgramTitles, AreTheCaptionsAlone) {
     QTemporaryDir home;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("MWUPD_SITE_HOST"), site.hostName());
+    environment.insert(QStringLiteral("MWUPD_TRUSTED_KEY"), unusedTrustedKey());
     for (const char *variable : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
         environment.insert(QString::fromLatin1(variable), home.path());
     QProcess program;
