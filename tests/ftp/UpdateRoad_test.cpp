@@ -34,12 +34,6 @@ using DataAction = ScriptedFtpServer::DataAction;
 // update of its own name and looks at its own files only.
 class RoadTest : public ::testing::Test {
 protected:
-    RoadTest() {
-        const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
-        updateName = QString::fromLatin1(test->test_suite_name()) + u'-' +
-                     QString::fromLatin1(test->name()) + QStringLiteral(".exe");
-        updateName.replace(u'/', u'-');
-    }
     void SetUp() override {
         ASSERT_TRUE(home.isValid());
         ASSERT_TRUE(QDir().mkpath(updatesDirectory()));
@@ -76,7 +70,7 @@ protected:
         return QDir(updatesDirectory()).entryList({updateName + u'*'}, QDir::Files | QDir::Hidden);
     }
 
-    QString updateName; // the update's name on the site
+    QString updateName = updateNameOfThisTest(); // the update's name on the site
     QTemporaryDir home;
     ScopedEnv homeEnv{"HOME", home.path()};
     ScopedEnv dataEnv{"XDG_DATA_HOME", home.filePath(QStringLiteral("data"))};

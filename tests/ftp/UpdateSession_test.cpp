@@ -34,12 +34,6 @@ using DataAction = ScriptedFtpServer::DataAction;
 // its own files only.
 class SessionTest : public ::testing::Test {
 protected:
-    SessionTest() {
-        const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
-        updateName = QString::fromLatin1(test->test_suite_name()) + u'-' +
-                     QString::fromLatin1(test->name()) + QStringLiteral(".exe");
-        updateName.replace(u'/', u'-');
-    }
     void SetUp() override {
         ASSERT_TRUE(home.isValid() && work.isValid());
         ASSERT_TRUE(QDir().mkpath(updatesDirectory()));
@@ -80,7 +74,7 @@ protected:
     }
     QString log() const { return (trace + (result ? result->lines : QStringList())).join(u'\n'); }
 
-    QString updateName; // the update's name on the site
+    QString updateName = updateNameOfThisTest(); // the update's name on the site
     QTemporaryDir home;
     QTemporaryDir work;
     QString previousDir;
