@@ -121,7 +121,7 @@ std::optional<QList<ListingRow>> UpdateSession::takeListing() {
 }
 
 void UpdateSession::deleteListing() {
-    // One that cannot be deleted is a private file nothing reads again.
+    // A listing file that cannot be deleted is a private file nothing reads again.
     if (!listingPath_.isEmpty())
         (void)LocalFiles::deleteFile(listingPath_);
 }

@@ -31,16 +31,6 @@
 #include <memory>
 #include <optional>
 
-// What a session takes from the run's settings.
-struct SessionSettings {
-    QString password; // sent with the anonymous login
-    bool passiveFtpMode = true;
-    QStringList trustedKeys; // any one of them may have signed an update
-};
-
-// The settings of this run, as a session takes them.
-SessionSettings currentSessionSettings();
-
 class UpdateSession : public QObject {
 public:
     using Stage = UpdateRoad::Stage;
@@ -74,9 +64,9 @@ public:
     TFtpClient *client() const { return client_.get(); }
     const Settings::Snapshot &settings() const { return settings_; }
 
-    // Lists the directory of the site entry into a listing file. Says why when the
-    // listing file has no place (nothing started then). The log's first line is
-    // "Connecting...". Raises MwError as the client's DirectoryAsync does (an empty host).
+    // Lists the directory of the site entry into a new private listing file
+    // (createListingFile). Says why when none can be made (nothing started then). The log's first
+    // line is "Connecting...". Raises MwError as the client's DirectoryAsync does (an empty host).
     [[nodiscard]] SysResult list(const QString &siteEntry);
     // The rows of the listing file the last listing left (deleted once read); nothing when
     // there is none. Raises MwError for a listing file that cannot be read.
@@ -86,9 +76,9 @@ public:
 
     // Downloads `name` from the site entry's directory into the updates directory and checks
     // its signature. expectedSize is the listing's size (0: unknown). Says why when the name
-    // may not be saved or the updates directory cannot be made (nothing started then). The
-    // log's first lines name the directory and say "Connecting...". Raises MwError as the
-    // client's ReceiveAsync does.
+    // may not be saved, the updates directory cannot be used or the update's file cannot be
+    // made (nothing started then). The log's first lines name the directory and say
+    // "Connecting...". Raises MwError as the client's ReceiveAsync does.
     [[nodiscard]] SysResult download(const QString &siteEntry, const QString &name,
                                      qint64 expectedSize);
     // Where download(name) saves the update.
