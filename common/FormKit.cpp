@@ -1,16 +1,25 @@
 #include "common/FormKit.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyleHints>
 #include <QStyledItemDelegate>
 #include <QTextEdit>
 #include <QThread>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
 
 Qt::WindowFlags dialogBorderFlags() {
     return Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -34,12 +43,83 @@ QFont fixedPitchFont(int pixelSize) {
     return font;
 }
 
-void setTextColour(QWidget *widget, const QColor &colour) {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    palette.setColor(QPalette::Text, colour);
-    palette.setColor(QPalette::ButtonText, colour); // a drop-down list's and a header's text
-    widget->setPalette(palette);
+namespace {
+
+double relativeLuminance(const QColor &colour) {
+    const auto linear = [](double channel) {
+        return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+    };
+    const QColor rgb = colour.toRgb();
+    return 0.2126 * linear(rgb.redF()) + 0.7152 * linear(rgb.greenF()) +
+           0.0722 * linear(rgb.blueF());
+}
+
+QColor blend(const QColor &from, const QColor &to, double share) {
+    const QColor a = from.toRgb();
+    const QColor b = to.toRgb();
+    return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * share),
+                            float(a.greenF() + (b.greenF() - a.greenF()) * share),
+                            float(a.blueF() + (b.blueF() - a.blueF()) * share));
+}
+
+// Keeps one colour role of a widget readable on the background it inherits.
+class ReadableColour : public QObject {
+public:
+    ReadableColour(QWidget *widget, QPalette::ColorRole role, const QColor &wanted)
+        : QObject(widget)
+        , widget_(widget)
+        , role_(role)
+        , wanted_(wanted) {
+        widget->installEventFilter(this);
+        apply();
+    }
+
+    bool eventFilter(QObject *, QEvent *event) override {
+        switch (event->type()) {
+        case QEvent::PaletteChange:
+        case QEvent::ApplicationPaletteChange:
+        case QEvent::ParentChange:
+            apply();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    void apply() {
+        const QWidget *parent = widget_->parentWidget();
+        const QPalette inherited = parent ? parent->palette() : QApplication::palette(widget_);
+        const QColor text = inherited.color(QPalette::WindowText);
+        const QColor background = inherited.color(QPalette::Window);
+        QColor colour = wanted_.isValid() ? wanted_ : text;
+        // A tenth of the way at a time towards the text colour, which reads by design.
+        for (int step = 1; step <= 10 && contrastRatio(colour, background) < kReadableContrast;
+             ++step)
+            colour = blend(wanted_.isValid() ? wanted_ : text, text, step / 10.0);
+        if (widget_->palette().color(role_) == colour)
+            return;
+        QPalette palette = widget_->palette();
+        palette.setColor(role_, colour);
+        widget_->setPalette(palette);
+    }
+
+    QWidget *widget_;
+    QPalette::ColorRole role_;
+    QColor wanted_;
+};
+
+} // namespace
+
+double contrastRatio(const QColor &a, const QColor &b) {
+    const double first = relativeLuminance(a);
+    const double second = relativeLuminance(b);
+    return (std::max(first, second) + 0.05) / (std::min(first, second) + 0.05);
+}
+
+void setReadableColour(QWidget *widget, QPalette::ColorRole role, const QColor &wanted) {
+    new ReadableColour(widget, role, wanted);
 }
 
 namespace {
@@ -173,7 +253,59 @@ public:
     }
 };
 
+const char *const kPressGuardName = "mwPressGuard";
+
+// Drops the mouse presses (and the releases that end them) that arrive before its time is up.
+class PressGuard : public QObject {
+public:
+    explicit PressGuard(QAbstractButton *button)
+        : QObject(button) {
+        setObjectName(QLatin1String(kPressGuardName));
+        button->installEventFilter(this);
+    }
+
+    void arm() {
+        interval_ = QGuiApplication::styleHints()->mouseDoubleClickInterval();
+        since_.start();
+    }
+    bool armed() const { return since_.isValid() && since_.elapsed() < interval_; }
+
+    bool eventFilter(QObject *, QEvent *event) override {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            if (!armed())
+                return false;
+            swallowRelease_ = true;
+            return true;
+        case QEvent::MouseButtonRelease:
+            return std::exchange(swallowRelease_, false);
+        default:
+            return false;
+        }
+    }
+
+private:
+    QElapsedTimer since_;
+    int interval_ = 0;
+    bool swallowRelease_ = false;
+};
+
 } // namespace
+
+void ignorePressesForAMoment(QAbstractButton *button) {
+    auto *guard =
+        button->findChild<PressGuard *>(QLatin1String(kPressGuardName), Qt::FindDirectChildrenOnly);
+    if (guard == nullptr)
+        guard = new PressGuard(button);
+    guard->arm();
+}
+
+bool takesPresses(const QAbstractButton *button) {
+    const auto *guard =
+        button->findChild<PressGuard *>(QLatin1String(kPressGuardName), Qt::FindDirectChildrenOnly);
+    return guard == nullptr || !guard->armed();
+}
 
 void setItemHeight(QAbstractItemView *view, int pixels) {
     view->setItemDelegate(new FixedRowHeight(pixels, view));
@@ -221,10 +353,36 @@ void blockingPause(unsigned long ms) {
 ModalForm::ModalForm(QWidget *owner, Qt::WindowFlags flags)
     : QDialog(owner, flags) {}
 
+void ModalForm::setVisible(bool visible) {
+    if (visible && !defaultsSettled_) {
+        // Settled once, before QDialog's first showing picks a default of its own.
+        defaultsSettled_ = true;
+        QList<QPushButton *> buttons = findChildren<QPushButton *>();
+        buttons.removeIf([this](const QPushButton *button) { return button->window() != this; });
+        hasDefault_ = std::any_of(buttons.begin(), buttons.end(),
+                                  [](const QPushButton *button) { return button->isDefault(); });
+        // Without auto-default no button becomes the default, by showing or by the focus.
+        if (!hasDefault_)
+            for (QPushButton *button : buttons)
+                button->setAutoDefault(false);
+    }
+    QDialog::setVisible(visible);
+}
+
 void ModalForm::keyPressEvent(QKeyEvent *event) {
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (event->key() == Qt::Key_Escape && modifiers == Qt::NoModifier) {
         if (cancelButton_)
             cancelButton_->click();
+        event->accept();
+        return;
+    }
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && modifiers == Qt::NoModifier && !hasDefault_) {
+        // Only a focused push button that is not auto-default hands Enter on to here.
+        auto *focused = qobject_cast<QPushButton *>(focusWidget());
+        if (focused != nullptr && focused->isEnabled() && focused->isVisible())
+            focused->click();
         event->accept();
         return;
     }

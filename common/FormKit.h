@@ -4,9 +4,12 @@
 // with the nearest installed face, fixed-place buttons, and the way Esc and the close box
 // end a modal dialog.
 
+#include <QColor>
 #include <QDialog>
 #include <QFont>
+#include <QPalette>
 
+class QAbstractButton;
 class QAbstractItemView;
 class QComboBox;
 class QLabel;
@@ -29,7 +32,16 @@ QFont sansFont(int pixelSize);
 // A fixed-pitch face, so the columns of listing rows line up.
 QFont fixedPitchFont(int pixelSize);
 
-void setTextColour(QWidget *widget, const QColor &colour);
+// The contrast of two colours as the web's accessibility guidelines define it: from 1 (the
+// same luminance) to 21 (black on white). Body text wants at least 4.5.
+double contrastRatio(const QColor &a, const QColor &b);
+inline constexpr double kReadableContrast = 4.5;
+// The widget's text colour in `role` is `wanted` (an accent such as a blue title) while that
+// reads on the background the widget inherits, else the nearest blend of it with the
+// inherited text colour that does; an invalid `wanted` takes the inherited window text
+// colour (for a text box drawn on the window's background). Kept so whenever the palette
+// changes. Every other text keeps the palette's own colours, which are readable by design.
+void setReadableColour(QWidget *widget, QPalette::ColorRole role, const QColor &wanted = {});
 
 // The installed faces that stand in for the forms' own are often wider. These shrink a
 // control's font, a pixel at a time, until its text fits the control's fixed place.
@@ -56,6 +68,13 @@ void keepShowingLastLine(QPlainTextEdit *log);
 // dialog's default button (setDefault) takes Enter while the focus is on any other control.
 QPushButton *makeButton(QWidget *parent, const QString &caption, const QRect &placement);
 
+// A button that may appear under the pointer when a page changes ignores the mouse presses
+// that reach it within the platform's double-click interval from now: they are the rest of
+// a double-click aimed at what lay there before.
+void ignorePressesForAMoment(QAbstractButton *button);
+// False while such presses are ignored.
+bool takesPresses(const QAbstractButton *button);
+
 // Lets the pending events run, except the user's input, which stays queued for the pause.
 void handlePendingEventsButInput();
 // Blocks for `ms` milliseconds without handling events, as the forms' pauses do, then drops
@@ -65,10 +84,16 @@ void blockingPause(unsigned long ms);
 
 // A modal dialog whose Esc key presses its cancel button (does nothing when it has none)
 // and whose close box ends it at once with mrCancel, without the cancel button's steps.
+// A form with a default button (setDefault before it is shown) gives Enter to it unless a
+// push button has the focus. A form without one has no default at all: Enter presses only
+// the push button that has the focus (Qt would otherwise make its first button the default
+// as it is shown, and Enter anywhere would press it).
 class ModalForm : public QDialog {
     Q_OBJECT
 public:
     explicit ModalForm(QWidget *owner, Qt::WindowFlags flags = dialogBorderFlags());
+
+    void setVisible(bool visible) override;
 
 protected:
     void setCancelButton(QPushButton *button) { cancelButton_ = button; }
@@ -77,4 +102,6 @@ protected:
 
 private:
     QPushButton *cancelButton_ = nullptr;
+    bool defaultsSettled_ = false;
+    bool hasDefault_ = false;
 };

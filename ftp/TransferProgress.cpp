@@ -1,6 +1,11 @@
 #include "ftp/TransferProgress.h"
 
+#include <QElapsedTimer>
+
 #include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <utility>
 
 QString countOfExpectedText(qint64 count, double expected) {
     return QString::number(count) + QStringLiteral(" of ") + QString::number(expected, 'g', 15);
@@ -9,4 +14,109 @@ QString countOfExpectedText(qint64 count, double expected) {
 int percentOfExpected(qint64 count, double expected) {
     const double percent = static_cast<double>(count) / expected * 100.0;
     return static_cast<int>(std::min(percent, 100.0));
+}
+
+QString byteSizeText(qint64 bytes) {
+    if (bytes < 1024)
+        return QStringLiteral("%1 bytes").arg(bytes);
+    static const char *const kUnits[] = {"KiB", "MiB", "GiB", "TiB"};
+    double value = static_cast<double>(bytes) / 1024.0;
+    std::size_t unit = 0;
+    // Promoted where the rounding would show 1024 of a unit.
+    while (value >= 1023.5 && unit + 1 < std::size(kUnits)) {
+        value /= 1024.0;
+        ++unit;
+    }
+    const int decimals = value < 99.95 ? 1 : 0;
+    return QStringLiteral("%1 %2").arg(value, 0, 'f', decimals).arg(QLatin1String(kUnits[unit]));
+}
+
+QString durationText(double seconds) {
+    seconds = std::max(seconds, 0.0);
+    if (seconds < 9.95)
+        return QStringLiteral("%1 s").arg(seconds, 0, 'f', 1);
+    const qint64 whole = std::llround(seconds);
+    if (whole < 60)
+        return QStringLiteral("%1 s").arg(whole);
+    if (whole < 3600)
+        return QStringLiteral("%1 min %2 s").arg(whole / 60).arg(whole % 60);
+    return QStringLiteral("%1 h %2 min").arg(whole / 3600).arg(whole % 3600 / 60);
+}
+
+namespace {
+
+// A new rate is taken from at least this much time.
+constexpr qint64 kSampleMs = 500;
+// The smoothing's time constant: a change of rate shows mostly within a few seconds.
+constexpr double kSmoothingMs = 3000.0;
+
+qint64 monotonicMs() {
+    static QElapsedTimer clock = [] {
+        QElapsedTimer started;
+        started.start();
+        return started;
+    }();
+    return clock.elapsed();
+}
+
+} // namespace
+
+TransferMeter::TransferMeter(Clock clock)
+    : clock_(clock ? std::move(clock) : Clock(monotonicMs)) {}
+
+void TransferMeter::restart() {
+    startedAt_.reset();
+    rate_.reset();
+    lastCount_ = sampledCount_ = 0;
+}
+
+void TransferMeter::record(qint64 count) {
+    const qint64 now = clock_();
+    lastCount_ = count;
+    lastAt_ = now;
+    if (!startedAt_) {
+        // The first count marks the start; what it counts arrived before the clock ran.
+        startedAt_ = now;
+        sampledAt_ = now;
+        sampledCount_ = count;
+        return;
+    }
+    const qint64 span = now - sampledAt_;
+    if (span < kSampleMs)
+        return;
+    const double recent = static_cast<double>(count - sampledCount_) * 1000.0 / span;
+    const double weight = 1.0 - std::exp(-span / kSmoothingMs);
+    rate_ = rate_ ? *rate_ + weight * (recent - *rate_) : recent;
+    sampledAt_ = now;
+    sampledCount_ = count;
+}
+
+std::optional<double> TransferMeter::bytesPerSecond() const {
+    return rate_;
+}
+
+QString TransferMeter::rateText(double expected) const {
+    if (!rate_)
+        return {};
+    const QString rate = byteSizeText(std::llround(*rate_)) + QStringLiteral("/s");
+    // From the count the rate was taken at, so that the text changes only with the rate.
+    const double left = expected - static_cast<double>(sampledCount_);
+    if (!(left > 0) || !(*rate_ > 0))
+        return rate;
+    // Whole seconds, rounded up: "0 s left" only once nothing is left.
+    const double seconds = std::ceil(left / *rate_);
+    const QString time =
+        seconds < 10 ? QStringLiteral("%1 s").arg(seconds, 0, 'f', 0) : durationText(seconds);
+    return rate + QStringLiteral(", ") + time + QStringLiteral(" left");
+}
+
+QString TransferMeter::summaryText() const {
+    const qint64 elapsedMs = startedAt_ ? lastAt_ - *startedAt_ : 0;
+    QString text = QStringLiteral("Received ") + byteSizeText(lastCount_) + QStringLiteral(" in ") +
+                   durationText(elapsedMs / 1000.0);
+    if (elapsedMs > 0)
+        text += QStringLiteral(" (") +
+                byteSizeText(std::llround(static_cast<double>(lastCount_) * 1000.0 / elapsedMs)) +
+                QStringLiteral("/s)");
+    return text;
 }

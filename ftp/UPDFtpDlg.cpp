@@ -15,6 +15,10 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextOption>
 #include <QVBoxLayout>
 
 #include <utility>
@@ -30,7 +34,7 @@ TUPDftpDlg::TUPDftpDlg(QWidget *owner, const Settings::Snapshot &settings)
     Label1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Label1->setTextFormat(Qt::PlainText);
     Label1->setFont(sansFont(13));
-    setTextColour(Label1, Qt::black);
+    Label1->setAccessibleName(tr("Bytes received"));
 
     CancelBtn = makeButton(this, QStringLiteral("Cancel"), QRect(257, 131, 75, 25));
     setCancelButton(CancelBtn); // Esc runs the cancel steps; the close box does not
@@ -40,6 +44,7 @@ TUPDftpDlg::TUPDftpDlg(QWidget *owner, const Settings::Snapshot &settings)
     ProgressBar1->setGeometry(8, 105, 291, 16);
     ProgressBar1->setRange(0, 100);
     ProgressBar1->setValue(0);
+    ProgressBar1->setAccessibleName(tr("Download progress"));
 
     // The panel lies over the progress bar: the user sees the byte counter, not the bar.
     Panel1 = new QFrame(this);
@@ -50,7 +55,11 @@ TUPDftpDlg::TUPDftpDlg(QWidget *owner, const Settings::Snapshot &settings)
 
     Display = new QPlainTextEdit(Panel1);
     Display->setReadOnly(true);
-    Display->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // Long lines (a refusal's reason) wrap at the log's width: read without scrolling.
+    Display->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    Display->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    Display->setAccessibleName(tr("Session log"));
+    Display->setAccessibleDescription(tr("The FTP session's messages, the latest last"));
     Display->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     panelLayout->addWidget(Display);
     keepShowingLastLine(Display);
@@ -58,6 +67,7 @@ TUPDftpDlg::TUPDftpDlg(QWidget *owner, const Settings::Snapshot &settings)
     session_ = std::make_unique<UpdateSession>(settings);
     session_->onDisplay = guarded(this, &TUPDftpDlg::FTPDisplay);
     session_->onProgress = guarded(this, &TUPDftpDlg::FTPProgress);
+    session_->onStage = guarded(this, &TUPDftpDlg::stageEntered);
     session_->onFinished = guarded(this, &TUPDftpDlg::FTPRequestDone);
     session_->onSessionClosed = guarded(this, &TUPDftpDlg::FTPSessionClosed);
     FTP = session_->client();
@@ -89,6 +99,7 @@ TUPDftpDlg::~TUPDftpDlg() {
 
 int TUPDftpDlg::RunListing(const QString &siteEntry) {
     Display->clear();
+    rateLine_ = -1;
     const SysResult started = session_->list(siteEntry);
     ListingPath = session_->listingPath();
     if (!started) // told in the log like a failed request; the user leaves with Cancel
@@ -116,6 +127,7 @@ int TUPDftpDlg::RunDownload(const QString &siteEntry, const QString &hostFileNam
         return kNoDirectory;
     }
     Display->clear();
+    rateLine_ = -1;
     ExpectedSize = expectedSize;
     LastCount = 0;
     if (const SysResult started = session_->download(siteEntry, hostFileName, expectedSize);
@@ -143,6 +155,46 @@ void TUPDftpDlg::showCount(qint64 count) {
     setFittingText(Label1, countOfExpectedText(count, ExpectedSize) + QStringLiteral(" bytes "));
     ProgressBar1->setValue(percentOfExpected(count, ExpectedSize));
     LastCount = static_cast<double>(count);
+    const QString rate = session_->measure(count, ExpectedSize);
+    if (!Cancelled)
+        showRateLine(rate);
+}
+
+// The counter beside Cancel has no room for more: the rate and the time left are the log's
+// last line, kept last while the download runs.
+void TUPDftpDlg::showRateLine(const QString &text) {
+    if (text.isEmpty())
+        return;
+    QTextDocument *log = Display->document();
+    if (rateLine_ < 0 || rateLine_ != log->blockCount() - 1) {
+        endRateLine();
+        Display->appendPlainText(text);
+        rateLine_ = log->blockCount() - 1;
+        return;
+    }
+    const QTextBlock line = log->findBlockByNumber(rateLine_);
+    if (line.text() == text)
+        return;
+    QTextCursor cursor(line);
+    cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    cursor.insertText(text);
+}
+
+// Takes the rate line out of the log, with the line break that set it apart.
+void TUPDftpDlg::endRateLine() {
+    if (rateLine_ < 0)
+        return;
+    const QTextBlock line = Display->document()->findBlockByNumber(rateLine_);
+    rateLine_ = -1;
+    if (!line.isValid())
+        return;
+    QTextCursor cursor(line);
+    const int end = line.position() + line.length() - 1; // before the block's separator
+    if (line.blockNumber() > 0)
+        cursor.setPosition(line.position() - 1);
+    cursor.setPosition(line.next().isValid() && line.blockNumber() == 0 ? end + 1 : end,
+                       QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
 }
 
 // The end of the listing or of the download. A failed request's lines go through the trace
@@ -150,6 +202,7 @@ void TUPDftpDlg::showCount(qint64 count) {
 // cancelled.
 void TUPDftpDlg::FTPRequestDone(const UpdateSession::Result &result) {
     using Kind = UpdateSession::Result::Kind;
+    endRateLine();
     switch (result.kind) {
     case Kind::Listed:
         done(kSucceeded);
@@ -172,8 +225,16 @@ void TUPDftpDlg::FTPRequestDone(const UpdateSession::Result &result) {
 
 void TUPDftpDlg::FTPSessionClosed(quint16) {}
 
+// The update's bytes have all arrived: how many in how long, which the session tells next,
+// replaces the rate.
+void TUPDftpDlg::stageEntered(UpdateSession::Stage stage) {
+    if (stage == UpdateSession::Stage::Signature)
+        endRateLine();
+}
+
 void TUPDftpDlg::CancelBtnClick() {
     Cancelled = true;
+    endRateLine();
     Display->appendPlainText(QString());
     Display->appendPlainText(QStringLiteral("User cancelled operation..."));
     // Ends the request at once; its end tells of the files it deleted.

@@ -76,8 +76,13 @@ public:
 
 private:
     void showCount(qint64 count);
+    void showRateLine(const QString &text);
+    void endRateLine();
+    void stageEntered(UpdateSession::Stage stage);
 
     std::unique_ptr<UpdateSession> session_;
+    // The log's line with the rate and the time left (its block), while a download shows one.
+    int rateLine_ = -1;
 };
 
 // Fills target with the listing rows of the site's directory (emptied first). True when the

@@ -144,6 +144,7 @@ SysResult UpdateSession::download(const QString &siteEntry, const QString &name,
     setSite(siteEntry);
     expectedSize_ = expectedSize;
     throttle_.restart();
+    meter_.restart();
     leg_ = ftpReceiveAsync;
     SysResult started;
     try {
@@ -176,10 +177,18 @@ UpdateStart UpdateSession::startVerified() const {
 
 void UpdateSession::clientProgress(qint64 count, bool &abort) {
     // Only the update's own bytes are shown, against the size the listing gave.
-    if (leg_ != ftpReceiveAsync || road_->stage() != Stage::Update || expectedSize_ <= 0)
+    if (leg_ != ftpReceiveAsync || road_->stage() != Stage::Update)
+        return;
+    meter_.record(count); // measured also when no size is known
+    if (expectedSize_ <= 0)
         return;
     if (throttle_.offer(count) && onProgress)
         onProgress(count, abort);
+}
+
+QString UpdateSession::measure(qint64 count, double expected) {
+    meter_.record(count);
+    return meter_.rateText(expected);
 }
 
 // The count the throttle held back, once the update's transfer has ended.
@@ -218,6 +227,11 @@ void UpdateSession::roadStage(Stage stage) {
         showPendingCount();
     if (onStage)
         onStage(stage);
+    // Every byte of the update has arrived (unless the stage's handler ended the leg).
+    if (stage == Stage::Signature && road_->stage() == Stage::Signature) {
+        display(meter_.summaryText());
+        meter_.restart(); // the signature's bytes are not the update's
+    }
 }
 
 void UpdateSession::roadEnded(const UpdateRoad::Result &roadResult) {

@@ -6,8 +6,9 @@
 //   the listing: where the listing file lives, its rows, and its deletion;
 //   the update: an UpdateRoad (the update hashed as it arrives, its signature, the check);
 // with the log lines of both (the trace, the error line, what was deleted and why), the
-// update's progress (throttled, the last count given once its transfer has ended), and the
-// start of the verified update.
+// update's progress (throttled, the last count given once its transfer has ended, its rate
+// and time left, and at its end how much arrived in how long), and the start of the verified
+// update.
 //
 // A form shows what the session reports and calls it: a leg starts with list() or
 // download(), and ends once with onFinished, from every path (done, refused, failed,
@@ -20,6 +21,7 @@
 #include "ftp/ListingParser.h"
 #include "ftp/ProgressThrottle.h"
 #include "ftp/TFtpClient.h"
+#include "ftp/TransferProgress.h"
 #include "ftp/TransferResume.h"
 #include "ftp/UpdateRoad.h"
 
@@ -92,6 +94,11 @@ public:
     void cancel();
     bool running() const { return leg_ != ftpNone; }
 
+    // Counts `count` into the update's measurement and gives its rate and time left against
+    // `expected` ("3.2 MiB/s, 7 s left"); empty until there is a rate. For the count a form
+    // shows (the session measures every count of the update's transfer itself too).
+    QString measure(qint64 count, double expected);
+
     // The update the last download verified (valid once a download ended Verified).
     const VerifiedUpdate &verified() const { return verified_; }
     // Starts it with the one start of a verified update (startVerifiedUpdate): nothing
@@ -99,7 +106,9 @@ public:
     UpdateStart startVerified() const;
 
     // Events, each optional. onDisplay: every line of the run's log as it comes (the
-    // client's trace, the session's own first lines). onProgress: the update's received
+    // client's trace, the session's own first lines, a lost connection and its resume, and
+    // once the update's last byte is in, how much arrived in how long: that line follows
+    // onStage(Signature)). onProgress: the update's received
     // bytes, at most one call per throttle interval and the last count once its transfer
     // has ended; only while the listing gave a size. Setting abort stops the transfer.
     std::function<void(QString &line)> onDisplay;
@@ -129,5 +138,6 @@ private:
     QString listingPath_;
     qint64 expectedSize_ = 0;
     ProgressThrottle throttle_;
+    TransferMeter meter_;
     VerifiedUpdate verified_;
 };

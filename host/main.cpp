@@ -4,6 +4,7 @@
 // needed; --show-library loads the library, prints the file it came from and ends.
 
 #include "common/CommandLine.h"
+#include "common/DesktopIdentity.h"
 #include "host/HostWindow.h"
 #include "host/UpdateLibrary.h"
 
@@ -55,6 +56,8 @@ int main(int argc, char **argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(name);
     QApplication::setApplicationVersion(programVersion());
+    // The wizard's windows carry the updater's icon; the host has no menu entry of its own.
+    setDesktopIdentity();
     const UpdateLibrary library(options.value(libraryOption));
     if (!library.isLoaded())
         return cannotLoad(library);

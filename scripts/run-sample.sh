@@ -51,7 +51,7 @@ focus_window "Marblewing Update Express"
 xdotool key alt+g Return # from the site list, Enter is the default button Ok: the listing
 focus_window "127.0.0.1:$port/pub/marblewing"
 shot "$shots" 3-selection
-xdotool key Tab space # select the update's row
+xdotool key Down # the list has the focus: the first Down selects the update's row
 sleep 0.3
 shot "$shots" 4-chosen
 xdotool key Return # Ok: download, verify, start

@@ -3,6 +3,7 @@
 // command line is read first, so that --help and --version work without a display.
 
 #include "common/CommandLine.h"
+#include "common/DesktopIdentity.h"
 #include "common/ErrorBox.h"
 #include "standalone/TerminationSignals.h"
 #include "standalone/UpdMainWin.h"
@@ -37,6 +38,7 @@ int main(int argc, char **argv) {
     TUpdApplication app(argc, argv);
     QApplication::setApplicationName(name);
     QApplication::setApplicationVersion(programVersion());
+    setDesktopIdentity();
     // No display name: the xcb platform would append it to every window title.
     // The main form is never shown, so no window closing may end the program: it ends when
     // the main form's timer handler closes the form after the dialog.

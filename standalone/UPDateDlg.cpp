@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTextCursor>
+#include <QTextOption>
 
 namespace standalone {
 
@@ -60,21 +61,25 @@ TUPDateMwDlg::TUPDateMwDlg(QWidget *owner)
     Label1 = new QLabel(QStringLiteral("&Get update from:"), this);
     Label1->setGeometry(32, 28, 209, 21);
     Label1->setFont(largeFont);
-    setTextColour(Label1, Qt::black);
 
     ProgressBar = new QProgressBar(this);
     ProgressBar->setGeometry(32, 176, 297, 16);
     ProgressBar->setRange(0, 100);
-    ProgressBar->setTextVisible(false);
+    // The bar has the room for the percentage, the rate and the time left.
+    ProgressBar->setTextVisible(true);
+    ProgressBar->setAlignment(Qt::AlignCenter);
+    ProgressBar->setFormat(QStringLiteral("%p%"));
     ProgressBar->setFocusPolicy(Qt::NoFocus);
+    ProgressBar->setAccessibleName(tr("Download progress"));
 
     FtpSite = new QComboBox(this);
     FtpSite->setGeometry(32, 48, 273, 24);
     FtpSite->setEditable(false);
     FtpSite->setFont(largeFont);
-    setTextColour(FtpSite, Qt::black);
     setItemHeight(FtpSite, 16);
     FtpSite->setToolTip(QStringLiteral("Get the Marblewing update from this site"));
+    FtpSite->setAccessibleName(tr("Update site"));
+    FtpSite->setAccessibleDescription(FtpSite->toolTip());
     Label1->setBuddy(FtpSite);
 
     CancelBtn = makeButton(this, QStringLiteral("Cancel"), QRect(272, 224, 75, 25));
@@ -90,11 +95,16 @@ TUPDateMwDlg::TUPDateMwDlg(QWidget *owner)
     Panel1->setTextFormat(Qt::PlainText);
     Panel1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Panel1->setFocusPolicy(Qt::ClickFocus);
+    Panel1->setAccessibleName(tr("Bytes received"));
 
     display = new QPlainTextEdit(this);
     display->setGeometry(32, 80, kLogWidth, kLogHeight);
     display->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    display->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // Long lines (a refusal's reason) wrap at the log's width: read without scrolling.
+    display->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    display->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    display->setAccessibleName(tr("Session log"));
+    display->setAccessibleDescription(tr("The FTP session's messages, the latest last"));
     display->hide();
     keepShowingLastLine(display);
 
@@ -108,12 +118,13 @@ TUPDateMwDlg::TUPDateMwDlg(QWidget *owner)
     MsgTxt->setWordWrap(true);
     MsgTxt->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     MsgTxt->setFont(largeFont);
-    setTextColour(MsgTxt, Qt::black);
     MsgTxt->setAutoFillBackground(true); // covers the log that lies below it
     MsgTxt->setFocusPolicy(Qt::NoFocus);
 
     EditBtn = makeButton(this, QStringLiteral("..."), QRect(306, 49, 23, 22));
     EditBtn->setToolTip(QStringLiteral("Edit the list of MW download sites"));
+    EditBtn->setAccessibleName(tr("Edit sites"));
+    EditBtn->setAccessibleDescription(EditBtn->toolTip());
     connect(EditBtn, &QPushButton::clicked, this, guarded(this, &TUPDateMwDlg::EditBtnClick));
 
     setTabOrder(FtpSite, CancelBtn);
@@ -147,8 +158,6 @@ void TUPDateMwDlg::showSettingsProblems() {
         return;
     MsgTxt->hide();
     display->show();
-    // These lines name a file and a key: they wrap, so the whole line can be read at once.
-    display->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     for (const QString &problem : settings_.problems)
         appendToLog(problem);
     OkBtn->setEnabled(false);
@@ -204,6 +213,12 @@ void TUPDateMwDlg::FTPProgress(qint64 count, bool &abort) {
 
 void TUPDateMwDlg::showCount(qint64 count) {
     setFittingText(Panel1, countOfExpectedText(count, ExpectedSize) + QStringLiteral(" bytes"));
+    const QString rate = session_->measure(count, ExpectedSize);
+    const QString format = rate.isEmpty() ? QStringLiteral("%p%") : QStringLiteral("%p%   ") + rate;
+    if (ProgressBar->format() != format) {
+        ProgressBar->setFormat(format);
+        ProgressBar->setAccessibleDescription(rate);
+    }
     ProgressBar->setValue(percentOfExpected(count, ExpectedSize));
     LastCount = count;
 }
@@ -267,6 +282,10 @@ void TUPDateMwDlg::showStartView() {
     Panel1->setFocus();
     display->resize(kLogWidth, kLogHeight);
     OkBtn->setEnabled(true);
+    // The selection dialog's buttons lay over these: the rest of a double-click there is
+    // dropped.
+    ignorePressesForAMoment(OkBtn);
+    ignorePressesForAMoment(CancelBtn);
 }
 
 void TUPDateMwDlg::startDownload(const ListingRow &row) {
@@ -279,6 +298,7 @@ void TUPDateMwDlg::startDownload(const ListingRow &row) {
     }
     ExpectedSize = row.size;
     LastCount = 0;
+    ProgressBar->setFormat(QStringLiteral("%p%"));
     display->resize(kLogWidth, kLogHeightWithBar);
 }
 

@@ -35,6 +35,7 @@ TUPDdirectoryDlg::TUPDdirectoryDlg(QWidget *owner)
     Panel1->setFrameStyle(QFrame::Box | QFrame::Plain);
     Panel1->setLineWidth(1);
     Panel1->setFocusPolicy(Qt::ClickFocus);
+    Panel1->setAccessibleName(tr("Updates"));
     auto *panelLayout = new QVBoxLayout(Panel1);
     panelLayout->setContentsMargins(1, 1, 1, 1);
     panelLayout->setSpacing(0);
@@ -45,7 +46,8 @@ TUPDdirectoryDlg::TUPDdirectoryDlg(QWidget *owner)
     sections->setHorizontalHeaderLabels({QStringLiteral("Name"), QStringLiteral("Size")});
     HeaderControl1->setModel(sections);
     HeaderControl1->setFont(captionFont);
-    setTextColour(HeaderControl1, Qt::black);
+    HeaderControl1->setAccessibleName(tr("Columns"));
+    HeaderControl1->setAccessibleDescription(tr("Name, Size"));
     HeaderControl1->setSectionsClickable(false);
     HeaderControl1->setStretchLastSection(false);
     HeaderControl1->setMinimumSectionSize(0);
@@ -61,10 +63,14 @@ TUPDdirectoryDlg::TUPDdirectoryDlg(QWidget *owner)
     ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
     ListBox1->setSortingEnabled(false);
     ListBox1->setUniformItemSizes(true);
-    setTextColour(ListBox1, Qt::black);
     setItemHeight(ListBox1, 16);
     startWithNoCurrentRow(ListBox1);
+    ListBox1->setAccessibleName(tr("Updates"));
+    ListBox1->setAccessibleDescription(tr("Columns: Name, Size (bytes)"));
     panelLayout->addWidget(ListBox1);
+    // The panel is the first focus; it hands it to the list, so the first arrow key moves
+    // in the list.
+    Panel1->setFocusProxy(ListBox1);
     connect(ListBox1, &QListWidget::itemSelectionChanged, this,
             guarded(this, &TUPDdirectoryDlg::ListBox1Click));
 
@@ -76,7 +82,6 @@ TUPDdirectoryDlg::TUPDdirectoryDlg(QWidget *owner)
     Label1->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     Label1->setWordWrap(true);
     Label1->setFont(captionFont);
-    setTextColour(Label1, Qt::black);
 
     OkBtn = makeButton(this, QStringLiteral("Ok"), QRect(152, 208, 75, 25));
     OkBtn->setDefault(true);

@@ -37,7 +37,6 @@ QLabel *makeLabel(QWidget *parent, const QString &text, const QRect &placement, 
     label->setTextFormat(Qt::PlainText);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     label->setFont(sansFont(pixelSize));
-    setTextColour(label, Qt::black);
     return label;
 }
 
@@ -88,7 +87,7 @@ TUPDateMwDlg::TUPDateMwDlg(QWidget *owner)
     Label2->setGeometry(32, 24, 249, 25);
     Label2->setTextFormat(Qt::PlainText);
     Label2->setFont(faceFont(QStringLiteral("Times New Roman"), QFont::Serif, 21));
-    setTextColour(Label2, Qt::blue);
+    setReadableColour(Label2, QPalette::WindowText, Qt::blue);
     shrinkToFit(Label2);
 
     buildStartPage(Notebook1->widget(StartPage));
@@ -150,7 +149,7 @@ void TUPDateMwDlg::buildStartPage(QWidget *page) {
     RichEdit1->setGeometry(8, 8, 393, 113);
     RichEdit1->setFrameShape(QFrame::NoFrame);
     // Read-only and out of reach of focus and mouse, like a disabled control, but the text
-    // stays black.
+    // keeps the window's text colour, on the window's background.
     RichEdit1->setReadOnly(true);
     RichEdit1->setTextInteractionFlags(Qt::NoTextInteraction);
     RichEdit1->setFocusPolicy(Qt::NoFocus);
@@ -159,7 +158,8 @@ void TUPDateMwDlg::buildStartPage(QWidget *page) {
     RichEdit1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     RichEdit1->viewport()->setAutoFillBackground(false);
     RichEdit1->setFont(sansFont(13));
-    setTextColour(RichEdit1, Qt::black);
+    setReadableColour(RichEdit1, QPalette::Text);
+    RichEdit1->setAccessibleName(tr("Introduction"));
     RichEdit1->setPlainText(introductionLines().join(u'\n'));
     shrinkToFit(RichEdit1);
 
@@ -167,13 +167,16 @@ void TUPDateMwDlg::buildStartPage(QWidget *page) {
     FtpSite->setGeometry(9, 137, 312, 24);
     FtpSite->setEditable(false);
     FtpSite->setFont(sansFont(13));
-    setTextColour(FtpSite, Qt::black);
     setItemHeight(FtpSite, kRowHeight);
     FtpSite->setToolTip(QStringLiteral("Get the Marblewing update from this site"));
+    FtpSite->setAccessibleName(tr("Update site"));
+    FtpSite->setAccessibleDescription(FtpSite->toolTip());
     FtpSite->installEventFilter(this);
 
     EditBtn = makeButton(page, QStringLiteral("..."), QRect(322, 138, 23, 22));
     EditBtn->setToolTip(QStringLiteral("Edit the list of MW download sites"));
+    EditBtn->setAccessibleName(tr("Edit sites"));
+    EditBtn->setAccessibleDescription(EditBtn->toolTip());
     EditBtn->installEventFilter(this);
 }
 
@@ -206,6 +209,8 @@ void TUPDateMwDlg::buildUpdateListPage(QWidget *page) {
     HeaderControl1->setFixedHeight(17);
     HeaderControl1->setFont(sansFont(13));
     HeaderControl1->setFocusPolicy(Qt::NoFocus);
+    HeaderControl1->setAccessibleName(tr("Columns"));
+    HeaderControl1->setAccessibleDescription(tr("Name, Size"));
     layout->addWidget(HeaderControl1);
 
     ListBox1 = new QListWidget(Panel3);
@@ -213,7 +218,8 @@ void TUPDateMwDlg::buildUpdateListPage(QWidget *page) {
     ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
     ListBox1->setUniformItemSizes(true);
     ListBox1->setFont(fixedPitchFont(13));
-    setTextColour(ListBox1, Qt::black);
+    ListBox1->setAccessibleName(tr("Updates"));
+    ListBox1->setAccessibleDescription(tr("Columns: Name, Size (bytes)"));
     setItemHeight(ListBox1, kRowHeight);
     startWithNoCurrentRow(ListBox1);
     layout->addWidget(ListBox1); // fills the panel below the header
@@ -302,6 +308,8 @@ void TUPDateMwDlg::fetchUpdate() {
     BackBtn->setEnabled(false);
     Notebook1->setCurrentIndex(UpdatePage);
     NextBtn->setFocus(); // the list that had it is gone: Enter is "Run Setup"
+    // "Run Setup" is where the pointer pressed Next: the rest of a double-click is dropped.
+    ignorePressesForAMoment(NextBtn);
     PlayBeep(MB_OK);
 }
 

@@ -18,6 +18,8 @@ TUPDeditDlg::TUPDeditDlg(QWidget *owner)
     Memo1->setGeometry(8, 8, 281, 97);
     Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth); // wraps on screen only
     Memo1->setTabChangesFocus(true);
+    Memo1->setAccessibleName(tr("Update sites"));
+    Memo1->setAccessibleDescription(tr("One site a line: the host name, then its directory"));
 
     OkBtn = makeButton(this, QStringLiteral("Ok"), QRect(128, 112, 75, 25));
     OkBtn->setDefault(true);

@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -230,6 +231,9 @@ TEST_P(SiteSession, EndsOnceWithItsVerdict) {
     EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
 
     if (c.kind == Kind::Verified) {
+        // Once the update's last byte is in, the log tells how much arrived in how long.
+        EXPECT_EQ(trace.filter(QRegularExpression(QStringLiteral("^Received .* in "))).size(), 1)
+            << trace.join(u'\n').toStdString();
         EXPECT_EQ(updatesLeft(), QStringList{updateName});
         EXPECT_EQ(session->verified().path(), updatesDirectory() + u'/' + updateName);
         EXPECT_EQ(readAllOf(session->verified().path()), content);

@@ -139,7 +139,8 @@ INSTANTIATE_TEST_SUITE_P(
         ValidatorCase{"Changelog", {"gzip", "-t"}, kDocDir + QStringLiteral("/changelog.gz")}),
     [](const ::testing::TestParamInfo<ValidatorCase> &param) { return param.param.name; });
 
-// The menu entry's icon and program are the package's own.
+// The menu entry's icon and program are the package's own; the program's windows (WM_CLASS
+// is the program's name) belong to it, and a search finds it.
 TEST_F(PackageTest, DesktopEntryNamesThePackagedIconAndProgram) {
     QFile entry(inRoot(kDesktopFile));
     ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
@@ -147,6 +148,11 @@ TEST_F(PackageTest, DesktopEntryNamesThePackagedIconAndProgram) {
     EXPECT_TRUE(lines.contains(QStringLiteral("TryExec=MWUPDEXE")));
     EXPECT_TRUE(lines.contains(QStringLiteral("Exec=MWUPDEXE")));
     EXPECT_TRUE(lines.contains(QStringLiteral("Icon=marblewing-update-express")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("StartupWMClass=MWUPDEXE")));
+    const QStringList keywords = lines.filter(QRegularExpression(QStringLiteral("^Keywords=")));
+    ASSERT_EQ(keywords.size(), 1);
+    EXPECT_TRUE(keywords.first().contains(QLatin1String("update;")))
+        << keywords.first().toStdString();
 }
 
 // The example settings file shows the keys commented out; it never sets a key or a site.

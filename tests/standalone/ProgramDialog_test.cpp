@@ -7,6 +7,7 @@
 #include "tests/support/ScriptedFtpServer.h"
 #include "tests/support/UserSettingsFile.h"
 
+#include "common/FormKit.h"
 #include "common/LocalFiles.h"
 #include "common/MwError.h"
 #include "common/UpdatePaths.h"
@@ -27,6 +28,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <cstdio>
@@ -147,8 +149,15 @@ TEST_F(ProgramTest, DownloadsVerifiesAndStartsTheChosenUpdate) {
     EXPECT_EQ(shown.back().count, program.size());
     EXPECT_EQ(dialog.Panel1->text(), QStringLiteral("%1 of %1 bytes").arg(program.size()));
     EXPECT_EQ(dialog.ProgressBar->value(), 100);
+    EXPECT_TRUE(dialog.ProgressBar->text().startsWith(u"100%"))
+        << dialog.ProgressBar->text().toStdString();
 
     const QStringList log = logLines(dialog);
+    // How much of the update arrived in how long.
+    EXPECT_EQ(
+        log.filter(QRegularExpression(QStringLiteral("^Received [0-9]+ KiB in [0-9.]+ s"))).size(),
+        1)
+        << log.join(u'\n').toStdString();
     ASSERT_GE(log.size(), 2);
     EXPECT_EQ(log[0], updatesDirectoryLine(updatesDirectory()));
     EXPECT_EQ(log[1], u"Connecting...");
@@ -421,15 +430,20 @@ INSTANTIATE_TEST_SUITE_P(Stops, StopTest, ::testing::ValuesIn(kStops),
 TEST_F(ProgramTest, NothingChosenShowsTheStartViewAndCancelEndsAtOnce) {
     site.publish(kUpdate, "x");
     TUPDateMwDlg dialog(nullptr);
-    ModalDriver driver({pressOk(dialog), choose(QString()), dialogShown(dialog, [&] {
-                            EXPECT_TRUE(dialog.MsgTxt->isVisible());
-                            EXPECT_TRUE(dialog.display->toPlainText().isEmpty());
-                            EXPECT_EQ(dialog.display->height(), 113);
-                            EXPECT_TRUE(dialog.OkBtn->isEnabled());
-                            EXPECT_FALSE(dialog.FtpSite->isEnabled());
-                            EXPECT_FALSE(dialog.EditBtn->isEnabled());
-                            press(dialog.CancelBtn);
-                        })});
+    // The start view's buttons take clicks once the double-click interval has passed.
+    const auto startViewTakesClicks = [&dialog] {
+        return topModal<TUPDateMwDlg>() == &dialog && takesPresses(dialog.CancelBtn);
+    };
+    ModalDriver driver(
+        {pressOk(dialog), choose(QString()), when("the start view", startViewTakesClicks, [&] {
+             EXPECT_TRUE(dialog.MsgTxt->isVisible());
+             EXPECT_TRUE(dialog.display->toPlainText().isEmpty());
+             EXPECT_EQ(dialog.display->height(), 113);
+             EXPECT_TRUE(dialog.OkBtn->isEnabled());
+             EXPECT_FALSE(dialog.FtpSite->isEnabled());
+             EXPECT_FALSE(dialog.EditBtn->isEnabled());
+             press(dialog.CancelBtn);
+         })});
     EXPECT_EQ(dialog.exec(), 2);
     EXPECT_EQ(beeps.heard, std::vector<quint16>{MB_OK});
     EXPECT_FALSE(LocalFiles::directoryExists(updatesDirectory()));

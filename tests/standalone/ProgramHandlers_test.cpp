@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QRegularExpression>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using standalone::TUPDateMwDlg;
@@ -64,6 +66,7 @@ TEST_P(ProgressTest, ShowsTheCountAgainstTheExpectedSize) {
     dialog.FTPProgress(c.count, abort);
     EXPECT_EQ(dialog.Panel1->text(), QString::fromLatin1(c.line));
     EXPECT_EQ(dialog.ProgressBar->value(), c.bar);
+    EXPECT_EQ(dialog.ProgressBar->text(), QStringLiteral("%1%").arg(c.bar));
     EXPECT_EQ(abort, c.abort);
     EXPECT_EQ(dialog.LastCount, c.line[0] ? c.count : 0);
 }
@@ -76,5 +79,24 @@ INSTANTIATE_TEST_SUITE_P(
                                    100, false},
                       ProgressCase{0, 50, false, "", 0, false},
                       ProgressCase{12345, 6172, true, "", 0, true}));
+
+// Once half a second has been measured, the bar tells the rate and the time left beside its
+// percentage; the counter keeps its text.
+TEST(ProgramProgress, TheBarShowsThePercentageTheRateAndTheTimeLeft) {
+    TUPDateMwDlg dialog(nullptr);
+    dialog.ExpectedSize = 10485760;
+    bool abort = false;
+    dialog.FTPProgress(0, abort);
+    EXPECT_EQ(dialog.ProgressBar->text(), u"0%");
+    QTest::qWait(600); // the time the rate is measured over
+    dialog.FTPProgress(1048576, abort);
+    EXPECT_EQ(dialog.Panel1->text(), u"1048576 of 10485760 bytes");
+    const QString bar = dialog.ProgressBar->text();
+    EXPECT_TRUE(QRegularExpression(
+                    QStringLiteral("^10%   [0-9.]+ (KiB|MiB)/s, ([0-9]+ min )?[0-9]+ s left$"))
+                    .match(bar)
+                    .hasMatch())
+        << bar.toStdString();
+}
 
 } // namespace

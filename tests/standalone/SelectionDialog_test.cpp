@@ -103,6 +103,18 @@ const Leaving kLeavings[] = {
          QTest::keyClick(d->ListBox1, Qt::Key_Return);
      },
      kRows[1]},
+    {"FirstDownSelectsTheFirstRow",
+     [](TUPDdirectoryDlg *d) {
+         // The first focus is the panel's, which hands it to the list.
+         QWidget *focused = d->focusWidget();
+         EXPECT_EQ(focused, d->ListBox1);
+         QTest::keyClick(focused != nullptr ? focused : d, Qt::Key_Down);
+         EXPECT_EQ(d->ListBox1->currentRow(), 0);
+         EXPECT_TRUE(d->ListBox1->item(0)->isSelected());
+         EXPECT_TRUE(d->OkBtn->isEnabled());
+         QTest::keyClick(d->ListBox1, Qt::Key_Return);
+     },
+     kRows[0]},
     {"DoubleClickOnlySelects",
      [](TUPDdirectoryDlg *d) {
          const QPoint at = d->ListBox1->visualItemRect(d->ListBox1->item(0)).center();

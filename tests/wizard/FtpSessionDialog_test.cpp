@@ -17,7 +17,9 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -81,6 +83,33 @@ INSTANTIATE_TEST_SUITE_P(
                       ProgressCase{1234567, 1000, false, "1000 of 1234567 bytes ", 0},
                       ProgressCase{0, 5, false, "", 0},  // no expected size: no counter
                       ProgressCase{3, 1, true, "", 0})); // cancelled: abort, no counter
+
+// The counter beside Cancel keeps its text; the rate and the time left are the log's last
+// line, kept last while the download runs, once half a second has been measured.
+TEST(FtpSessionProgress, TheLogsLastLineTellsTheRateAndTheTimeLeft) {
+    QWidget owner;
+    TUPDftpDlg dialog(&owner);
+    dialog.ExpectedSize = 10485760;
+    dialog.Display->appendPlainText(QStringLiteral("< 150 Opening BINARY mode data connection"));
+    const QRegularExpression rateLine(
+        QStringLiteral("^[0-9.]+ (KiB|MiB)/s, ([0-9]+ min )?[0-9]+ s left$"));
+    bool abort = false;
+    for (const qint64 count : {0, 1048576, 2097152}) {
+        dialog.FTPProgress(count, abort);
+        QTest::qWait(600); // the time the rate is measured over
+        if (count == 1048576) {
+            QString line = QStringLiteral("< 226 Transfer complete");
+            dialog.FTPDisplay(line); // a trace line in between
+        }
+    }
+    const QStringList log = dialog.Display->toPlainText().split(u'\n');
+    EXPECT_EQ(dialog.Label1->text(), u"2097152 of 10485760 bytes ");
+    EXPECT_TRUE(rateLine.match(log.last()).hasMatch()) << log.join(u'|').toStdString();
+    EXPECT_EQ(log.filter(rateLine).size(), 1) << log.join(u'|').toStdString();
+    EXPECT_EQ(log.mid(0, 2),
+              QStringList({QStringLiteral("< 150 Opening BINARY mode data connection"),
+                           QStringLiteral("< 226 Transfer complete")}));
+}
 
 TEST_F(FtpSessionDialogTest, ListingGivesRowsOfUpdatesAndConsumesTheFile) {
     site.publish(QStringLiteral("wzlist.exe"), QByteArray(1234, 'x'));
@@ -189,12 +218,15 @@ TEST_P(RejectedSignatureTest, UpdateIsDeletedAndTheDialogStaysOpen) {
     const QString local = SignedSite::localPath(name);
     QString lastLine;
     QString firstLines;
+    QStringList received; // how much of the update arrived in how long
     ModalDriver driver({on("TUPDftpDlg", [&](QWidget *dialog) {
         const QString log = logOf(dialog);
         if (!log.endsWith(QStringLiteral("not started.")))
             return false;
         lastLine = log.section(u'\n', -1);
         firstLines = log.section(u'\n', 0, 1);
+        received = log.split(u'\n').filter(
+            QRegularExpression(QStringLiteral("^Received [0-9.]+ (bytes|KiB) in [0-9.]+ s")));
         clickOn(part<QPushButton>(dialog, "CancelBtn"));
         return true;
     })});
@@ -203,6 +235,7 @@ TEST_P(RejectedSignatureTest, UpdateIsDeletedAndTheDialogStaysOpen) {
         << lastLine.toStdString();
     EXPECT_EQ(firstLines,
               updatesDirectoryLine(updatesDirectory()) + QStringLiteral("\nConnecting..."));
+    EXPECT_EQ(received.size(), 1);
     EXPECT_FALSE(LocalFiles::fileExists(local));
     EXPECT_FALSE(LocalFiles::fileExists(local + QStringLiteral(".minisig")));
 }

@@ -1,3 +1,4 @@
+#include "common/FormKit.h"
 #include "common/HostNames.h"
 #include "common/LocalFiles.h"
 #include "common/Text8.h"
@@ -349,7 +350,8 @@ TEST_P(WizardNameTest, ShowsFetchesAndStartsTheUpdateByItsWholeName) {
             return true;
         }),
         onWizard([&](Wizard *w) {
-            if (!onPage(w, Wizard::UpdatePage))
+            // Run Setup takes a click once the double-click interval has passed.
+            if (!onPage(w, Wizard::UpdatePage) || !takesPresses(w->NextBtn))
                 return false;
             EXPECT_EQ(toBytes8(w->SelectedFileName), name.toUtf8()); // the server's bytes
             clickOn(w->NextBtn);                                     // Run Setup
@@ -373,7 +375,8 @@ TEST_F(WizardTest, SetupThatCannotStartIsToldAndTheHostStays) {
     site.publish(name, script);
     std::vector<ModalDriver::Step> steps = chooseRow(rowFor(name, int(script.size())));
     steps.push_back(onWizard([](Wizard *w) {
-        if (!onPage(w, Wizard::UpdatePage))
+        // A click comes after the double-click interval, in which Run Setup takes none.
+        if (!onPage(w, Wizard::UpdatePage) || !takesPresses(w->NextBtn))
             return false;
         EXPECT_EQ(w->NextBtn->text(), QStringLiteral("Run Setup"));
         EXPECT_FALSE(w->BackBtn->isEnabled());
@@ -409,7 +412,8 @@ TEST_F(WizardTest, RunSetupStartsTheVerifiedFileAfterThePathChanged) {
 
     std::vector<ModalDriver::Step> steps = chooseRow(rowFor(name, int(script.size())));
     steps.push_back(onWizard([&](Wizard *w) {
-        if (!onPage(w, Wizard::UpdatePage))
+        // Run Setup takes a click once the double-click interval has passed.
+        if (!onPage(w, Wizard::UpdatePage) || !takesPresses(w->NextBtn))
             return false;
         QFile::remove(beside);
         EXPECT_TRUE(QDir().mkpath(beside));

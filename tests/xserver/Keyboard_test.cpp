@@ -8,6 +8,7 @@
 #include "tests/support/UnusedTrustedKey.h"
 #include "tests/xserver/XServer.h"
 
+#include "ftp/UPDFtpDlg.h"
 #include "standalone/UPDateDlg.h"
 #include "standalone/UPDdirDlg.h"
 #include "wizard/UPDateDlg.h"
@@ -243,5 +244,38 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<KeyCase> &keyCase) {
         return std::string(keyCase.param.name);
     });
+
+// The FTP session dialog has no default button: Enter on its log presses nothing, and Cancel
+// (an Esc button) answers Enter only while it has the focus.
+TEST(FtpSessionKeys, EnterOnTheLogDoesNotCancelAndOnCancelItDoes) {
+    if (!xserver::available())
+        GTEST_SKIP() << "needs the xcb platform on an X server";
+    QWidget owner;
+    TUPDftpDlg dialog(&owner);
+    dialog.move(200, 150);
+    ModalDriver driver({on("TUPDftpDlg",
+                           [&](QWidget *w) {
+                               if (!xserver::takesInput(w))
+                                   return false;
+                               EXPECT_EQ(QApplication::focusWidget(), dialog.Display);
+                               EXPECT_FALSE(dialog.CancelBtn->isDefault());
+                               xserver::pressKey("Return");
+                               xserver::pressKey("Tab"); // arrives after the Enter
+                               return true;
+                           }),
+                        on("TUPDftpDlg",
+                           [&](QWidget *) {
+                               if (QApplication::focusWidget() != dialog.CancelBtn)
+                                   return false;
+                               EXPECT_FALSE(dialog.Cancelled) << "Enter on the log cancelled";
+                               EXPECT_FALSE(dialog.CancelBtn->isDefault());
+                               xserver::pressKey("Return");
+                               return true;
+                           })},
+                       20000);
+
+    EXPECT_EQ(dialog.exec(), TUPDftpDlg::kCancelled);
+    EXPECT_TRUE(dialog.Cancelled);
+}
 
 } // namespace

@@ -38,7 +38,13 @@ protected:
     std::unique_ptr<xserver::PointerInput> input;
 };
 
-TEST_F(DoubleClickAcrossThePause, OnNextShowsTheLastPageAndRunsNoSetup) {
+// The clicks' distance in milliseconds: the second lands in the pause, or on the last page
+// before the double-click interval (400 ms on a plain X server) has passed since it showed.
+class DoubleClickOnNext : public DoubleClickAcrossThePause,
+                          public ::testing::WithParamInterface<int> {};
+
+TEST_P(DoubleClickOnNext, ShowsTheLastPageAndRunsNoSetup) {
+    const int delayMs = GetParam();
     SignedSite site;
     ASSERT_TRUE(site.isReady());
     QTemporaryDir markers;
@@ -58,12 +64,12 @@ TEST_F(DoubleClickAcrossThePause, OnNextShowsTheLastPageAndRunsNoSetup) {
                 return true;
             }),
          on("TUPDateMwDlg",
-            [this](QWidget *w) {
+            [this, delayMs](QWidget *w) {
                 auto *wizardShown = static_cast<TUPDateMwDlg *>(w);
                 if (wizardShown->Notebook1->currentIndex() != TUPDateMwDlg::UpdateListPage ||
                     !clickRow(wizardShown->ListBox1, wizardShown->ListBox1->item(0)->text()))
                     return false;
-                input = xserver::PointerInput::doubleClick(centreOf(wizardShown->NextBtn), 100);
+                input = xserver::PointerInput::doubleClick(centreOf(wizardShown->NextBtn), delayMs);
                 return true;
             }),
          on("TUPDateMwDlg",
@@ -91,6 +97,11 @@ TEST_F(DoubleClickAcrossThePause, OnNextShowsTheLastPageAndRunsNoSetup) {
     EXPECT_EQ(wizard.exec(), TUPDateMwDlg::kCancelled);
     EXPECT_FALSE(LocalFiles::fileExists(marker)) << "the setup ran";
 }
+
+INSTANTIATE_TEST_SUITE_P(Delays, DoubleClickOnNext, ::testing::Values(100, 250, 400),
+                         [](const ::testing::TestParamInfo<int> &delay) {
+                             return std::to_string(delay.param) + "ms";
+                         });
 
 TEST_F(DoubleClickAcrossThePause, OnTheProgramsCancelMarksTheSessionAndKeepsTheDialog) {
     const ScopedEnv trustedKey("MWUPD_TRUSTED_KEY", unusedTrustedKey());

@@ -1,5 +1,5 @@
-// Both session logs keep their last line in sight on a real X server, also when a line
-// wider than the log adds a horizontal scroll bar.
+// Both session logs keep their last line in sight on a real X server; a line wider than the
+// log wraps within its width, so a long reason is read whole without scrolling.
 
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/UnusedTrustedKey.h"
@@ -14,6 +14,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextLayout>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -32,11 +33,17 @@ void PrintTo(const LogCase &c, std::ostream *os) {
     *os << c.name;
 }
 
+// The whole last line, from its first character to its last, lies in the viewport.
 bool lastLineShown(QPlainTextEdit *log) {
     QTextCursor end(log->document());
     end.movePosition(QTextCursor::End);
-    const QRect line = log->cursorRect(end);
-    return line.top() >= 0 && line.bottom() < log->viewport()->height();
+    QTextCursor start = end;
+    start.movePosition(QTextCursor::StartOfBlock);
+    const QRect first = log->cursorRect(start);
+    const QRect last = log->cursorRect(end);
+    const QRect viewport = log->viewport()->rect();
+    return first.top() >= 0 && last.bottom() < viewport.height() && first.left() >= 0 &&
+           last.right() <= viewport.width();
 }
 
 class LastLineShown : public ::testing::TestWithParam<LogCase> {};
@@ -65,7 +72,10 @@ TEST_P(LastLineShown, AfterEveryLineAWideOneIncluded) {
                                QStringLiteral("< 150 Opening BINARY mode data connection for "
                                               "update-with-a-long-name.exe (1073741824 bytes)."),
                                QStringLiteral("< 226 Transfer complete"),
-                               QStringLiteral("> QUIT")};
+                               QStringLiteral("> QUIT"),
+                               QStringLiteral("No signature (update-with-a-long-name.exe.minisig) "
+                                              "for the update on the site: it is deleted and "
+                                              "not started.")};
     for (const QString &line : lines) {
         add(line);
         // The log lays itself out again in posted events (a scroll bar shown or hidden).
@@ -73,7 +83,8 @@ TEST_P(LastLineShown, AfterEveryLineAWideOneIncluded) {
         QCoreApplication::processEvents();
         EXPECT_TRUE(lastLineShown(log)) << "hidden after: " << line.toStdString();
     }
-    EXPECT_TRUE(log->horizontalScrollBar()->isVisible());
+    EXPECT_FALSE(log->horizontalScrollBar()->isVisible());
+    EXPECT_GT(log->document()->lastBlock().layout()->lineCount(), 1) << "the reason is not wrapped";
 }
 
 INSTANTIATE_TEST_SUITE_P(

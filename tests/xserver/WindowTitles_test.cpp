@@ -12,6 +12,7 @@
 #include "wizard/UPDateDlg.h"
 #include "wizard/UPDedDlg.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -110,6 +111,43 @@ TEST(ProgramTitles, AreTheCaptionsAlone) {
         EXPECT_TRUE(showsExactly(site.siteEntry(QStringLiteral("/pub/marblewing"))))
             << xserver::topLevelTitles().join(u'|').toStdString();
     }
+
+    program.kill();
+    program.waitForFinished();
+}
+
+// The program's window belongs to its menu entry (the class the entry names) and carries the
+// updater's icon.
+TEST(ProgramOnTheDesktop, MatchesItsDesktopEntryAndCarriesAnIcon) {
+    if (!xserver::available())
+        GTEST_SKIP() << "needs the xcb platform on an X server";
+    QFile entry(QStringLiteral(MW_SOURCE_DIR "/standalone/marblewing-update-express.desktop"));
+    ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
+    QString startupClass;
+    for (const QString &line : QString::fromUtf8(entry.readAll()).split(u'\n'))
+        if (line.startsWith(QLatin1String("StartupWMClass=")))
+            startupClass = line.section(u'=', 1);
+    ASSERT_FALSE(startupClass.isEmpty());
+
+    QTemporaryDir home;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *variable : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
+        environment.insert(QString::fromLatin1(variable), home.path());
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.setWorkingDirectory(home.path());
+    program.start(QStringLiteral(MWUPDEXE_PATH), {});
+    ASSERT_TRUE(program.waitForStarted());
+
+    xserver::TopLevel shown{};
+    EXPECT_TRUE(xserver::waitUntil([&] {
+        for (const xserver::TopLevel &window : xserver::topLevels())
+            if (window.title == u"Marblewing Update Express")
+                shown = window;
+        return shown.geometry.isValid();
+    })) << xserver::topLevelTitles().join(u'|').toStdString();
+    EXPECT_EQ(shown.wmClass, startupClass);
+    EXPECT_TRUE(shown.hasIcon);
 
     program.kill();
     program.waitForFinished();

@@ -44,6 +44,24 @@ QString wmName(xcb_connection_t *c, xcb_window_t window) {
                              xcb_get_property_value_length(reply.get()));
 }
 
+// WM_CLASS holds the instance name and the class name, each ending in a zero byte.
+QString wmClass(xcb_connection_t *c, xcb_window_t window) {
+    const auto reply = owned(xcb_get_property_reply(
+        c, xcb_get_property(c, 0, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 1024), nullptr));
+    if (!reply || reply->format != 8)
+        return {};
+    const QByteArray value(static_cast<const char *>(xcb_get_property_value(reply.get())),
+                           xcb_get_property_value_length(reply.get()));
+    return QString::fromLatin1(value.split('\0').value(1));
+}
+
+bool hasIcon(xcb_connection_t *c, xcb_window_t window) {
+    const auto reply = owned(xcb_get_property_reply(
+        c, xcb_get_property(c, 0, window, atom(c, "_NET_WM_ICON"), XCB_ATOM_CARDINAL, 0, 2),
+        nullptr));
+    return reply && reply->format == 32 && xcb_get_property_value_length(reply.get()) > 0;
+}
+
 void xdotool(const QStringList &arguments) {
     QProcess tool;
     tool.start(QStringLiteral("xdotool"), arguments);
@@ -76,7 +94,8 @@ QList<TopLevel> topLevels() {
             owned(xcb_get_geometry_reply(c, xcb_get_geometry(c, children[i]), nullptr));
         if (attributes && geometry && attributes->map_state == XCB_MAP_STATE_VIEWABLE)
             windows.append({wmName(c, children[i]),
-                            QRect(geometry->x, geometry->y, geometry->width, geometry->height)});
+                            QRect(geometry->x, geometry->y, geometry->width, geometry->height),
+                            wmClass(c, children[i]), hasIcon(c, children[i])});
     }
     return windows;
 }

@@ -27,6 +27,8 @@ QString windowTitle(const QWidget *window);
 struct TopLevel {
     QString title;
     QRect geometry;
+    QString wmClass; // the class part of WM_CLASS
+    bool hasIcon;    // _NET_WM_ICON is set
 };
 QList<TopLevel> topLevels();
 QStringList topLevelTitles();
