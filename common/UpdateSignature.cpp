@@ -199,25 +199,6 @@ SignatureCheck verifyHashedUpdate(const QByteArray &digest, const QByteArray &si
                            expectedName, std::get<QList<QByteArray>>(keys));
 }
 
-SignatureCheck checkDownloadedUpdate(const QString &updatePath, const QString &chosenName,
-                                     const QStringList &trustedKeys) {
-    const QString signaturePath = signatureFileName(updatePath);
-    SignatureCheck check =
-        verifyUpdateSignature(updatePath, signaturePath, chosenName, trustedKeys);
-    // The signature has been read; one left behind is deleted before the next download.
-    (void)LocalFiles::deleteFile(signaturePath);
-    if (check.verified && !LocalFiles::makeExecutable(updatePath))
-        check = failed(QStringLiteral("The verified update cannot be made executable."));
-    if (!check.verified) {
-        if (const SysResult deleted = LocalFiles::deleteFile(updatePath); !deleted)
-            check.problem +=
-                u' ' + deleted.errorText() + QStringLiteral(": the update is not started.");
-        else
-            check.problem += QStringLiteral(" The update was deleted and is not started.");
-    }
-    return check;
-}
-
 QString missingSignatureMessage(const QString &chosenName) {
     return QStringLiteral("No signature (%1) for the update on the site: it was deleted and is "
                           "not started.")
