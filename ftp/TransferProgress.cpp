@@ -1,6 +1,6 @@
 #include "ftp/TransferProgress.h"
 
-#include <QElapsedTimer>
+#include "ftp/ProgressThrottle.h"
 
 #include <algorithm>
 #include <cmath>
@@ -49,15 +49,6 @@ namespace {
 constexpr qint64 kSampleMs = 500;
 // The smoothing's time constant: a change of rate shows mostly within a few seconds.
 constexpr double kSmoothingMs = 3000.0;
-
-qint64 monotonicMs() {
-    static QElapsedTimer clock = [] {
-        QElapsedTimer started;
-        started.start();
-        return started;
-    }();
-    return clock.elapsed();
-}
 
 } // namespace
 
