@@ -23,6 +23,13 @@ bool directoryExists(const QString &path) {
     return !path.isEmpty() && ::stat(toBytes8(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+bool isWritableDirectory(const QString &path, int extraAccess) {
+    struct stat st {};
+    const QByteArray name = toBytes8(path);
+    return !path.isEmpty() && ::stat(name.constData(), &st) == 0 && S_ISDIR(st.st_mode) &&
+           ::faccessat(AT_FDCWD, name.constData(), W_OK | X_OK | extraAccess, AT_EACCESS) == 0;
+}
+
 SysResult deleteFile(const QString &path) {
     const QString what = QCoreApplication::translate("SysResult", "Cannot delete");
     if (path.isEmpty())

@@ -26,4 +26,8 @@ QString namePart(const QString &path);
 // The log line that tells of a file being deleted: "Deleting " + its name + "...".
 QString deletingLine(const QString &path);
 
+// True for a directory the user may write to and enter, and access with extraAccess too
+// (R_OK: read).
+bool isWritableDirectory(const QString &path, int extraAccess = 0);
+
 } // namespace LocalFiles

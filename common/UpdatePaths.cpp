@@ -1,15 +1,14 @@
 #include "common/UpdatePaths.h"
 
 #include "common/HostNames.h"
+#include "common/LocalFiles.h"
 #include "common/Text8.h"
 
 #include <QCoreApplication>
 #include <QRandomGenerator>
 
 #include <cerrno>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #ifndef MW_INSTALL_PREFIX
 #define MW_INSTALL_PREFIX "/usr/local"
@@ -46,13 +45,6 @@ bool isPlainFileName(const QString &name) {
     return true;
 }
 
-bool isWritableDirectory(const QString &path) {
-    struct stat st {};
-    const QByteArray name = toBytes8(path);
-    return !path.isEmpty() && ::stat(name.constData(), &st) == 0 && S_ISDIR(st.st_mode) &&
-           ::faccessat(AT_FDCWD, name.constData(), W_OK | X_OK, AT_EACCESS) == 0;
-}
-
 QString privateUpdatesDirectory() {
     QString dataHome = fromBytes8(qgetenv("XDG_DATA_HOME"));
     if (!dataHome.startsWith(u'/'))
@@ -77,7 +69,7 @@ QString chooseUpdatesDirectory(const QString &homeDir, const QString &privateDir
     // Private, and the user may write it or make it.
     if (isMissingOrPrivate(home, homeMissing) && !homeMissing &&
         isMissingOrPrivate(beside, besideMissing) &&
-        isWritableDirectory(besideMissing ? home : beside))
+        LocalFiles::isWritableDirectory(besideMissing ? home : beside))
         return beside;
     return privateDirectory;
 }

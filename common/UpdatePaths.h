@@ -58,6 +58,3 @@ SysValue<CheckedDirectory> openListingDirectory();
 // openListingDirectory() under fileName with a random ending, never in the working
 // directory. Its path, or why none could be made. The caller deletes it after reading.
 SysValue<QString> createListingFile(const QString &fileName);
-
-// True for a directory the user may write to and enter.
-bool isWritableDirectory(const QString &path);

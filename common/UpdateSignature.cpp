@@ -209,28 +209,6 @@ SignatureCheck verifyHashedUpdate(const QByteArray &digest, const QByteArray &si
                            expectedName, std::get<QList<QByteArray>>(keys));
 }
 
-SignatureCheck checkDownloadedUpdate(const QString &updatePath, const QString &chosenName,
-                                     const QStringList &trustedKeys) {
-    const QString signaturePath = signatureFileName(updatePath);
-    SignatureCheck check =
-        verifyUpdateSignature(updatePath, signaturePath, chosenName, trustedKeys);
-    // The signature has been read; one left behind is deleted before the next download.
-    (void)LocalFiles::deleteFile(signaturePath);
-    if (check.verified && !LocalFiles::makeExecutable(updatePath))
-        check = failed(QCoreApplication::translate(
-            "UpdateSignature", "The verified update cannot be made executable."));
-    if (!check.verified) {
-        if (const SysResult deleted = LocalFiles::deleteFile(updatePath); !deleted)
-            check.problem += u' ' + QCoreApplication::translate("UpdateSignature",
-                                                                "%1: the update is not started.")
-                                        .arg(deleted.errorText());
-        else
-            check.problem += QCoreApplication::translate(
-                "UpdateSignature", " The update was deleted and is not started.");
-    }
-    return check;
-}
-
 QString missingSignatureMessage(const QString &chosenName) {
     return QCoreApplication::translate(
                "UpdateSignature",

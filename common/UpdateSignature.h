@@ -45,12 +45,5 @@ private:
 SignatureCheck verifyHashedUpdate(const QByteArray &digest, const QByteArray &signatureText,
                                   const QString &expectedName, const QStringList &trustedKeys);
 
-// The check both deliverables run on a downloaded update at `updatePath` whose signature
-// has been received next to it (updatePath + ".minisig"), against the trusted keys.
-// On success the update is made executable; on failure it is deleted. The signature file
-// is deleted either way.
-SignatureCheck checkDownloadedUpdate(const QString &updatePath, const QString &chosenName,
-                                     const QStringList &trustedKeys);
-
 // The log line for an update whose signature could not be fetched from the site.
 QString missingSignatureMessage(const QString &chosenName);

@@ -1,6 +1,7 @@
 #include "common/XdgRegistry.h"
 
 #include "common/DesktopEntry.h"
+#include "common/LocalFiles.h"
 #include "common/MwError.h"
 #include "common/SysResult.h"
 #include "common/Text8.h"
@@ -8,22 +9,12 @@
 
 #include <QCoreApplication>
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
 QString absoluteOrEmpty(const QString &path) {
     return path.startsWith(u'/') ? path : QString();
-}
-
-// "Opened with full access": a directory the caller may write to and enter.
-bool isWritableDirectory(const QString &path, int extraAccess = 0) {
-    struct stat st {};
-    const QByteArray name = toBytes8(path);
-    return !path.isEmpty() && ::stat(name.constData(), &st) == 0 && S_ISDIR(st.st_mode) &&
-           ::faccessat(AT_FDCWD, name.constData(), W_OK | X_OK | extraAccess, AT_EACCESS) == 0;
 }
 
 // The value name as part of a file name: bytes other than letters, digits, '.', '_' and '-'
@@ -57,9 +48,9 @@ QString userConfigRoot() {
 
 bool AddRunOnce(const QString &valueName, const QString &command) {
     QString directory = machineConfigRoot() + QStringLiteral("/autostart");
-    if (!isWritableDirectory(directory)) {
+    if (!LocalFiles::isWritableDirectory(directory)) {
         directory = userConfigRoot() + QStringLiteral("/autostart");
-        if (!isWritableDirectory(directory))
+        if (!LocalFiles::isWritableDirectory(directory))
             return false;
     }
     const QString failure =
@@ -99,5 +90,5 @@ bool RegKeyExists(const QString &key) {
             return false;
         path += u'/' + name;
     }
-    return isWritableDirectory(path, R_OK);
+    return LocalFiles::isWritableDirectory(path, R_OK);
 }

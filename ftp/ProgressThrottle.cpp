@@ -2,8 +2,6 @@
 
 #include <QElapsedTimer>
 
-namespace {
-
 qint64 monotonicMs() {
     static QElapsedTimer clock = [] {
         QElapsedTimer started;
@@ -12,8 +10,6 @@ qint64 monotonicMs() {
     }();
     return clock.elapsed();
 }
-
-} // namespace
 
 ProgressThrottle::ProgressThrottle(qint64 intervalMs, Clock clock)
     : intervalMs_(intervalMs)

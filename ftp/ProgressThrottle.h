@@ -8,6 +8,10 @@
 #include <functional>
 #include <optional>
 
+// Milliseconds since the first call, from a monotonic clock: the default clock of the
+// throttle and of the transfer meter.
+qint64 monotonicMs();
+
 class ProgressThrottle {
 public:
     using Clock = std::function<qint64()>; // milliseconds, monotonic

@@ -1,7 +1,8 @@
 #include "ftp/TransferProgress.h"
 
+#include "ftp/ProgressThrottle.h"
+
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QLocale>
 
 #include <algorithm>
@@ -58,15 +59,6 @@ namespace {
 constexpr qint64 kSampleMs = 500;
 // The smoothing's time constant: a change of rate shows mostly within a few seconds.
 constexpr double kSmoothingMs = 3000.0;
-
-qint64 monotonicMs() {
-    static QElapsedTimer clock = [] {
-        QElapsedTimer started;
-        started.start();
-        return started;
-    }();
-    return clock.elapsed();
-}
 
 } // namespace
 

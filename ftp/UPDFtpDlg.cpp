@@ -1,15 +1,11 @@
 #include "ftp/UPDFtpDlg.h"
 
 #include "common/ErrorBox.h"
-#include "common/HostPort.h"
 #include "common/LocalFiles.h"
-#include "common/MwError.h"
-#include "common/Settings.h"
 #include "common/SysResult.h"
 #include "common/UPDutil.h"
 #include "common/UpdatePaths.h"
 #include "common/WindowHelpers.h"
-#include "ftp/ListingParser.h"
 #include "ftp/TransferProgress.h"
 
 #include <QCloseEvent>
@@ -28,8 +24,7 @@
 #include <utility>
 
 TUPDftpDlg::TUPDftpDlg(QWidget *owner, const Settings::Snapshot &settings)
-    : ModalForm(owner)
-    , settings_(settings) {
+    : ModalForm(owner) {
     setWindowTitle(QStringLiteral("Marblewing FTP"));
     setFont(sansFont(11));
     setFixedSize(341, 161);
@@ -69,108 +64,77 @@ TUPDftpDlg::TUPDftpDlg(QWidget *owner, const Settings::Snapshot &settings)
     panelLayout->addWidget(Display);
     keepShowingLastLine(Display);
 
-    FTP = new TFtpClient(this);
-    FTP->Timeout = 15;
-    FTP->Binary = true;
-    FTP->Options = ftpAcceptLF;
-    FTP->OnDisplay = guarded(this, &TUPDftpDlg::FTPDisplay);
-    FTP->OnProgress = guarded(this, &TUPDftpDlg::FTPProgress);
-    FTP->OnRequestDone = guarded(this, &TUPDftpDlg::FTPRequestDone);
-    FTP->OnSessionClosed = guarded(this, &TUPDftpDlg::FTPSessionClosed);
-    // A download's road; the client's other requests still end in FTPRequestDone.
-    road_ = new UpdateRoad(FTP, this);
-    road_->onStage = guarded(this, &TUPDftpDlg::roadStageEntered);
-    road_->onFinished = guarded(this, &TUPDftpDlg::roadEnded);
-    // A lost connection and its resume, told like the component's status lines.
-    road_->onLog = guarded(this, &TUPDftpDlg::roadLogged);
+    session_ = std::make_unique<UpdateSession>(settings);
+    session_->onDisplay = guarded(this, &TUPDftpDlg::FTPDisplay);
+    session_->onProgress = guarded(this, &TUPDftpDlg::FTPProgress);
+    session_->onStage = guarded(this, &TUPDftpDlg::stageEntered);
+    session_->onFinished = guarded(this, &TUPDftpDlg::FTPRequestDone);
+    session_->onSessionClosed = guarded(this, &TUPDftpDlg::FTPSessionClosed);
+    FTP = session_->client();
 
     // The controls carry their field names, as the form's components do.
-    const std::pair<QObject *, const char *> names[] = {
-        {Label1, "Label1"}, {CancelBtn, "CancelBtn"}, {ProgressBar1, "ProgressBar1"},
-        {Panel1, "Panel1"}, {Display, "Display"},     {FTP, "FTP"}};
+    const std::pair<QObject *, const char *> names[] = {{Label1, "Label1"},
+                                                        {CancelBtn, "CancelBtn"},
+                                                        {ProgressBar1, "ProgressBar1"},
+                                                        {Panel1, "Panel1"},
+                                                        {Display, "Display"}};
     for (const auto &[object, name] : names)
         object->setObjectName(QLatin1String(name));
 
     setTabOrder(Display, CancelBtn);
     Display->setFocus();
 
-    CenterForm(this, owner);
-    FTP->PassWord = settings_.password;
-    FTP->Passive = settings_.passiveFtpMode;
-    FTP->UserName = QStringLiteral("anonymous");
-    FTP->Port = QStringLiteral("ftp");
+    CenterForm(this, owner); // the session has set up the client's login
     ExpectedSize = 0;
     Cancelled = false;
     Label1->setText(QString());
 }
 
 TUPDftpDlg::~TUPDftpDlg() {
-    // The client goes first, so that no event of a request still running reaches a dialog
+    // The session goes first, so that no event of a request still running reaches a dialog
     // that is half destroyed.
-    delete FTP;
+    session_.reset();
     FTP = nullptr;
 }
 
-void TUPDftpDlg::startRequest(const QString &siteEntry, const QString &firstLine) {
-    const SiteEntryParts parts = splitSiteEntry(siteEntry);
+int TUPDftpDlg::RunListing(const QString &siteEntry) {
     Display->clear();
     rateLine_ = -1;
-    if (!firstLine.isEmpty())
-        Display->appendPlainText(firstLine);
-    Display->appendPlainText(tr("Connecting..."));
-    FTP->HostName = parts.host;
-    FTP->HostDirName = parts.directory;
-}
-
-int TUPDftpDlg::RunListing(const QString &siteEntry) {
-    const SysValue<QString> listing = createListingFile(kListingFileName);
-    if (!listing) {
-        // Told in the log like a failed request; the user leaves with Cancel.
-        Display->clear();
-        Display->appendPlainText(listing.errorText());
-        return exec();
-    }
-    ListingPath = *listing;
-    startRequest(siteEntry);
-    FTP->LocalFileName = ListingPath;
-    FTP->DirectoryAsync();
+    const SysResult started = session_->list(siteEntry);
+    ListingPath = session_->listingPath();
+    if (!started) // told in the log like a failed request; the user leaves with Cancel
+        Display->appendPlainText(started.errorText());
     return exec();
 }
 
 int TUPDftpDlg::RunDownload(const QString &siteEntry, const QString &hostFileName,
                             qint32 expectedSize, const QString &localPath) {
     Verified = VerifiedUpdate();
-    const QString directory = LocalFiles::directoryPart(localPath);
-    if (directory == updatesDirectory() + u'/') {
-        if (const std::optional<QString> problem = makeUpdatesDirectory()) {
-            DirectoryProblem = *problem;
-            return kNoDirectory;
-        }
-    } else if (!LocalFiles::directoryExists(directory)) {
-        if (const SysResult made = LocalFiles::createDirectory(directory); !made) {
-            DirectoryProblem =
-                tr("Cannot create the directory \"%1\": %2").arg(directory, made.reason());
-            return kNoDirectory;
-        }
+    // The session saves an update under its name in the updates directory, and nowhere else.
+    const std::optional<QString> updatePath = UpdateSession::updatePathOf(hostFileName);
+    if (!updatePath || localPath != *updatePath) {
+        const QString directory = LocalFiles::directoryPart(localPath);
+        DirectoryProblem =
+            (LocalFiles::directoryExists(directory)
+                 ? tr("Cannot save the update in the directory \"%1\": updates are saved in %2 "
+                      "only.")
+                 : tr("Cannot create the directory \"%1\": updates are saved in %2 only."))
+                .arg(directory, updatesDirectory());
+        return kNoDirectory;
     }
-    startRequest(siteEntry, updatesDirectoryLine(directory.chopped(1)));
+    if (const std::optional<QString> problem = makeUpdatesDirectory()) {
+        DirectoryProblem = *problem;
+        return kNoDirectory;
+    }
+    Display->clear();
+    rateLine_ = -1;
     ExpectedSize = expectedSize;
     LastCount = 0;
-    throttle_.restart();
-    meter_.restart();
-    try {
-        road_->start(hostFileName, expectedSize, settings_.trustedKeys);
-    } catch (const MwError &problem) {
-        // Boundary: told in the log like a failed request (the update's file cannot be made,
-        // the updates directory is not private); the user leaves with Cancel.
-        Display->appendPlainText(problem.message());
-        return exec();
-    }
+    if (const SysResult started = session_->download(siteEntry, hostFileName, expectedSize);
+        !started) // told in the log like a failed request; the user leaves with Cancel
+        Display->appendPlainText(started.errorText());
     const int result = exec();
-    if (road_->running()) { // closed by the close box: nothing unverified is kept
-        FTP->Abort();
-        road_->cancel();
-    }
+    session_->cancel(); // closed by the close box while running: nothing unverified is kept
     return result;
 }
 
@@ -182,23 +146,18 @@ void TUPDftpDlg::FTPDisplay(QString &msg) {
 void TUPDftpDlg::FTPProgress(qint64 count, bool &abort) {
     if (Cancelled)
         abort = true;
-    if (abort)
+    if (abort || !(ExpectedSize > 0))
         return;
-    if (!(ExpectedSize > 0)) {
-        meter_.record(count); // no counter, but the log tells how much arrived in how long
-        return;
-    }
-    if (throttle_.offer(count))
-        showCount(count);
+    showCount(count);
 }
 
 void TUPDftpDlg::showCount(qint64 count) {
     setFittingText(Label1, tr("%1 bytes ").arg(countOfExpectedText(count, ExpectedSize)));
     ProgressBar1->setValue(percentOfExpected(count, ExpectedSize));
     LastCount = static_cast<double>(count);
-    meter_.record(count);
+    const QString rate = session_->measure(count, ExpectedSize);
     if (!Cancelled)
-        showRateLine(meter_.rateText(ExpectedSize));
+        showRateLine(rate);
 }
 
 // The counter beside Cancel has no room for more: the rate and the time left are the log's
@@ -238,73 +197,48 @@ void TUPDftpDlg::endRateLine() {
     cursor.removeSelectedText();
 }
 
-// The last count the throttle held back, once the transfer has ended.
-void TUPDftpDlg::showFinalCount() {
-    if (const std::optional<qint64> count = throttle_.takePending(); count && ExpectedSize > 0)
-        showCount(*count);
-}
-
-void TUPDftpDlg::FTPRequestDone(TFtpRequest rqType, quint16 error) {
-    if (error != 0) {
-        QString line = tr("Error = %1 (%2)").arg(QString::number(error), FTP->ErrorMessage());
-        FTPDisplay(line);
-        return;
-    }
-    if (rqType != ftpDirectoryAsync)
-        return; // a download ends through its road
-    if (Cancelled) {
-        // A cancelled listing's file is not read; one that cannot be deleted is overwritten
-        // by the next listing.
-        if (LocalFiles::fileExists(ListingPath))
-            (void)LocalFiles::deleteFile(ListingPath);
-        PlayBeep(MB_ICONHAND);
-    } else {
-        done(kSucceeded);
-    }
-}
-
-// The download's end: a verified update ends the run; anything else is told in the log
-// (even once cancelled, for the lines about deleted files) and the user leaves.
-void TUPDftpDlg::roadEnded(const UpdateRoad::Result &result) {
-    showFinalCount();
+// The end of the listing or of the download. A failed request's lines go through the trace
+// like any of its lines; what a refused or cancelled download deleted shows even once
+// cancelled.
+void TUPDftpDlg::FTPRequestDone(const UpdateSession::Result &result) {
+    using Kind = UpdateSession::Result::Kind;
     endRateLine();
-    if (result.kind == UpdateRoad::Result::Kind::Verified) {
-        Verified = result.verified;
+    switch (result.kind) {
+    case Kind::Listed:
         done(kSucceeded);
         return;
+    case Kind::Verified:
+        Verified = session_->verified();
+        done(kSucceeded);
+        return;
+    case Kind::Failed:
+        for (QString line : result.lines)
+            FTPDisplay(line);
+        return;
+    case Kind::Refused:
+    case Kind::Cancelled:
+        for (const QString &line : result.lines)
+            Display->appendPlainText(line);
+        return;
     }
-    for (const QString &line : result.lines)
-        Display->appendPlainText(line);
 }
 
 void TUPDftpDlg::FTPSessionClosed(quint16) {}
 
-void TUPDftpDlg::roadLogged(const QString &line) {
-    QString msg = line;
-    FTPDisplay(msg);
-}
-
-void TUPDftpDlg::roadStageEntered(UpdateRoad::Stage stage) {
-    if (stage != UpdateRoad::Stage::Signature)
-        return;
-    showFinalCount();
-    ExpectedSize = 0; // the counter keeps showing the update's transfer
-    // The update's bytes have all arrived: how many in how long replaces the rate.
-    endRateLine();
-    QString summary = meter_.summaryText();
-    FTPDisplay(summary);
-    meter_.restart(); // the signature's bytes are not the update's
+// The update's bytes have all arrived: how many in how long, which the session tells next,
+// replaces the rate.
+void TUPDftpDlg::stageEntered(UpdateSession::Stage stage) {
+    if (stage == UpdateSession::Stage::Signature)
+        endRateLine();
 }
 
 void TUPDftpDlg::CancelBtnClick() {
-    // Abort runs no event and the aborted request never reports its end; the road, told
-    // below, deletes what the download wrote.
     Cancelled = true;
-    FTP->Abort();
     endRateLine();
     Display->appendPlainText(QString());
     Display->appendPlainText(tr("User cancelled operation..."));
-    road_->cancel(); // tells of the files it deletes
+    // Ends the request at once; its end tells of the files it deleted.
+    session_->cancel();
     PlayBeep(MB_ICONHAND);
     blockingPause(1000);
     done(kCancelled);
@@ -313,20 +247,14 @@ void TUPDftpDlg::CancelBtnClick() {
 bool FetchListing(QWidget *owner, const QString &siteEntry, QList<ListingRow> &target,
                   const Settings::Snapshot &settings) {
     target.clear();
-    bool result = false;
     TUPDftpDlg dialog(owner, settings);
-    if (dialog.RunListing(siteEntry) == TUPDftpDlg::kSucceeded &&
-        LocalFiles::fileExists(dialog.ListingPath)) {
-        QList<ListingRow> rows;
-        ParseListing(rows, dialog.ListingPath);
-        target = rows;
-        result = true;
-    }
-    // What a failed listing left behind; a file that cannot be deleted is overwritten by the
-    // next listing.
-    if (LocalFiles::fileExists(dialog.ListingPath))
-        (void)LocalFiles::deleteFile(dialog.ListingPath);
-    return result;
+    if (dialog.RunListing(siteEntry) != TUPDftpDlg::kSucceeded)
+        return false; // the session has deleted what the listing left
+    const std::optional<QList<ListingRow>> rows = dialog.session().takeListing();
+    if (!rows)
+        return false;
+    target = *rows;
+    return true;
 }
 
 bool FetchFile(QWidget *owner, const QString &siteEntry, const QString &hostFileName,

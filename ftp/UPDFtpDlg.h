@@ -1,19 +1,19 @@
 #pragma once
 
 // The FTP session dialog of the library: runs one listing or one signed download inside a
-// small modal dialog with the session log, a byte counter and a Cancel button.
+// small modal dialog with the session log, a byte counter and a Cancel button. The run is an
+// UpdateSession's; the dialog shows what it reports and calls it.
 
 #include "common/VerifiedUpdate.h"
 #include "ftp/ListingParser.h"
-#include "ftp/ProgressThrottle.h"
 #include "ftp/TFtpClient.h"
-#include "ftp/TransferProgress.h"
-#include "ftp/UpdateRoad.h"
+#include "ftp/UpdateSession.h"
 
 #include "common/FormKit.h"
 #include "common/Settings.h"
 
 #include <QList>
+#include <memory>
 
 class QFrame;
 class QLabel;
@@ -34,22 +34,27 @@ public:
     explicit TUPDftpDlg(QWidget *owner, const Settings::Snapshot &settings = Settings::load());
     ~TUPDftpDlg() override;
 
+    // The run's session, which owns the client (FTP).
+    UpdateSession &session() { return *session_; }
+
     // Lists the site's directory into the listing file (ListingPath); returns the modal
     // result. A listing file that has no place is told in the log, and nothing is fetched.
     int RunListing(const QString &siteEntry);
-    // Downloads hostFileName and then its signature in one modal run (an UpdateRoad, into
-    // the updates directory) and verifies the update. The run ends with 1 only for a
-    // verified update; a refused or failed one is told in the log, deleted, and the dialog
-    // stays open until the user leaves it, as it does when the download cannot start (the
-    // update's file cannot be made). The log's first line names the local directory.
-    // Returns 3 at once when the local directory cannot be created (DirectoryProblem then
-    // says why).
+    // Downloads hostFileName and then its signature in one modal run and verifies the update.
+    // localPath is where the update goes: its name in the updates directory. The run ends
+    // with 1 only for a verified update (Verified then holds it); a refused or failed one is
+    // told in the log, deleted, and the dialog stays open until the user leaves it, as it
+    // does when the download cannot start (the update's file cannot be made). The log's
+    // first line names the local directory. Returns 3 at once when the update cannot be saved
+    // at localPath or the updates directory cannot be made (DirectoryProblem then says why).
     int RunDownload(const QString &siteEntry, const QString &hostFileName, qint32 expectedSize,
                     const QString &localPath);
 
+    // The session's events.
     void FTPDisplay(QString &msg);
     void FTPProgress(qint64 count, bool &abort);
-    void FTPRequestDone(TFtpRequest rqType, quint16 error);
+    // The end of the run's request, from every path.
+    void FTPRequestDone(const UpdateSession::Result &result);
     void FTPSessionClosed(quint16 error);
     void CancelBtnClick();
 
@@ -58,32 +63,24 @@ public:
     QProgressBar *ProgressBar1;
     QFrame *Panel1;
     QPlainTextEdit *Display;
-    TFtpClient *FTP;
+    TFtpClient *FTP; // the session's
 
     bool Cancelled = false;
     double ExpectedSize = 0;
     double LastCount = 0;
     QString DirectoryProblem;
-    // Where the listing run saves the listing file: a new private file (createListingFile).
+    // Where the listing run saves the listing file (the session's listing path).
     QString ListingPath;
     // What a download run verified (valid once it ended with kSucceeded).
     VerifiedUpdate Verified;
 
 private:
-    // Clears the log and starts it with firstLine (when given) and "Connecting...".
-    void startRequest(const QString &siteEntry, const QString &firstLine = QString());
     void showCount(qint64 count);
-    void showFinalCount();
     void showRateLine(const QString &text);
     void endRateLine();
-    void roadStageEntered(UpdateRoad::Stage stage);
-    void roadEnded(const UpdateRoad::Result &result);
-    void roadLogged(const QString &line);
+    void stageEntered(UpdateSession::Stage stage);
 
-    UpdateRoad *road_;
-    ProgressThrottle throttle_;
-    Settings::Snapshot settings_;
-    TransferMeter meter_;
+    std::unique_ptr<UpdateSession> session_;
     // The log's line with the rate and the time left (its block), while a download shows one.
     int rateLine_ = -1;
 };
@@ -97,9 +94,9 @@ bool FetchListing(QWidget *owner, const QString &siteEntry, QList<ListingRow> &t
 
 // Downloads hostFileName from the site's directory to localPath and verifies its signature.
 // True only for a verified update at localPath; `verified`, when given, then holds what
-// startVerifiedUpdate starts (else it is emptied). A local directory that cannot be created
-// is told in a message box. Raises MwError when the request cannot be started. The client
-// is set up and the update checked with settings, as for FetchListing.
+// startVerifiedUpdate starts (else it is emptied). A local path where the update cannot be
+// saved is told in a message box. Raises MwError when the request cannot be started. The
+// client is set up and the update checked with settings, as for FetchListing.
 bool FetchFile(QWidget *owner, const QString &siteEntry, const QString &hostFileName,
                qint32 expectedSize, const QString &localPath, VerifiedUpdate *verified = nullptr,
                const Settings::Snapshot &settings = Settings::load());

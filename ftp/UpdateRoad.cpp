@@ -29,7 +29,6 @@ UpdateRoad::Result resultOf(UpdateRoad::Result::Kind kind, const QString &reason
 UpdateRoad::UpdateRoad(TFtpClient *client, QObject *parent)
     : QObject(parent)
     , client_(client) {
-    install();
     pause_.setSingleShot(true);
     connect(&pause_, &QTimer::timeout, this, &UpdateRoad::resume);
 }
@@ -38,7 +37,6 @@ UpdateRoad::~UpdateRoad() {
     if (running() && client_)
         client_->Abort();
     if (client_) {
-        restore();
         releaseClient();
     }
     if (running()) {
@@ -47,21 +45,22 @@ UpdateRoad::~UpdateRoad() {
     }
 }
 
-void UpdateRoad::start(const QString &name, qint64 expectedSize, const QStringList &trustedKeys) {
+SysResult UpdateRoad::start(const QString &name, qint64 expectedSize,
+                            const QStringList &trustedKeys) {
     if (running())
         throw MwError(
             QCoreApplication::translate("UpdateRoad", "An update download is already running."));
     if (!isPlainFileName(name) || !isPlainFileName(signatureFileName(name)))
-        throw MwError(refusedNameMessage(name));
+        return SysResult::failure(refusedNameMessage(name));
     const SysValue<CheckedDirectory> directory = openUpdatesDirectory();
     if (!directory)
-        throw MwError(directory.errorText());
+        return directory.result();
     // Whatever stands at this name is not what this road will check.
     if (const SysResult removed = removePrivateFile(*directory, name); !removed)
-        throw MwError(removed.errorText());
+        return removed;
     const SysValue<SharedFd> file = createPrivateFile(*directory, name);
     if (!file)
-        throw MwError(file.errorText());
+        return file.result();
     name_ = name;
     directory_ = *directory;
     file_ = *file;
@@ -73,7 +72,6 @@ void UpdateRoad::start(const QString &name, qint64 expectedSize, const QStringLi
     signatureText_.clear();
     signatureTooLong_ = false;
     digest_.reset();
-    cancelled_ = false;
     attempt_ = 1;
     sinceFirstLoss_.invalidate();
 
@@ -93,6 +91,7 @@ void UpdateRoad::start(const QString &name, qint64 expectedSize, const QStringLi
     }
     if (onStage)
         onStage(Stage::Update);
+    return {};
 }
 
 // The client's file properties as a caller that does not know of the road expects them.
@@ -106,36 +105,10 @@ void UpdateRoad::releaseClient() {
 void UpdateRoad::cancel() {
     if (!running())
         return;
-    cancelled_ = true;
     // Abort runs no event and the aborted request reports no end.
     if (client_ && client_->Busy())
         client_->Abort();
     end(resultOf(Result::Kind::Cancelled));
-}
-
-// The client's events reach the road while it runs, and the client's own handlers otherwise.
-void UpdateRoad::install() {
-    savedRequestDone_ = client_->OnRequestDone;
-    savedDataReceived_ = client_->OnDataReceived;
-    client_->OnRequestDone = [this](TFtpRequest request, quint16 error) {
-        if (running())
-            requestDone(error);
-        else if (savedRequestDone_)
-            savedRequestDone_(request, error);
-    };
-    client_->OnDataReceived = [this](const ReceiveBuffer &piece) {
-        if (running())
-            dataReceived(piece);
-        else if (savedDataReceived_)
-            savedDataReceived_(piece);
-    };
-}
-
-void UpdateRoad::restore() {
-    client_->OnRequestDone = std::move(savedRequestDone_);
-    client_->OnDataReceived = std::move(savedDataReceived_);
-    savedRequestDone_ = nullptr;
-    savedDataReceived_ = nullptr;
 }
 
 // The update's buffers go to the hash as they are; the short signature is kept as text.
@@ -149,17 +122,15 @@ void UpdateRoad::dataReceived(const ReceiveBuffer &piece) {
 }
 
 void UpdateRoad::requestDone(quint16 error) {
-    if (cancelled_)
-        return end(resultOf(Result::Kind::Cancelled));
     if (stage_ == Stage::Update)
         updateDone(error);
     else if (stage_ == Stage::Signature)
         signatureDone(error);
 }
 
-QString UpdateRoad::errorLine(quint16 error) const {
+QString ftpErrorLine(const TFtpClient &client, quint16 error) {
     return QCoreApplication::translate("UpdateRoad", "Error = %1 (%2)")
-        .arg(QString::number(error), client_->ErrorMessage());
+        .arg(QString::number(error), client.ErrorMessage());
 }
 
 // The update's RETR, from byte 0 or, resumed, from the bytes already received.
@@ -182,7 +153,7 @@ void UpdateRoad::updateDone(quint16 error) {
         return pauseBeforeResume();
     if (error != 0) {
         Result result = resultOf(Result::Kind::Failed, client_->ErrorMessage(), error);
-        result.lines << errorLine(error);
+        result.lines << ftpErrorLine(*client_, error);
         if (received_ > 0 && isResumableFailure(error))
             result.lines << giveUpLine(received_, expectedSize_);
         else if (attempt_ > 1)
@@ -276,7 +247,7 @@ void UpdateRoad::signatureDone(quint16 error) {
         const bool missing = error >= 500 && error < 600;
         Result result = missing ? resultOf(Result::Kind::Refused, missingSignatureMessage(name_))
                                 : resultOf(Result::Kind::Failed, client_->ErrorMessage(), error);
-        result.lines << errorLine(error);
+        result.lines << ftpErrorLine(*client_, error);
         return end(result);
     }
     enter(Stage::Checking);

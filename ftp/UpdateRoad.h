@@ -10,10 +10,9 @@
 // A verified road's result names the file and the identity of what was hashed, for
 // startVerifiedUpdate (common/VerifiedUpdate.h).
 //
-// The caller sets the client's host, directory and login and shows the client's trace and
-// progress as before; the road takes the client's OnRequestDone and OnDataReceived while it
-// runs, and passes them on to the handlers set before it was made otherwise. The caller
-// stops the road with cancel(), which aborts the client's request at once.
+// The road is a part of an UpdateSession (ftp/UpdateSession.h), which sets the client's host,
+// directory and login, listens to the client, and hands the road the client's request ends
+// and received bytes while the road runs. The road never touches the client's events.
 //
 // An update's transfer that ends early by a timeout, a reset or a closed connection after
 // some bytes have arrived is resumed: after a pause the road reconnects and continues the
@@ -22,6 +21,7 @@
 // client's timeout; onLog tells the log what happens. The road stays in Stage::Update.
 
 #include "common/PrivateFiles.h"
+#include "common/SysResult.h"
 #include "common/VerifiedUpdate.h"
 #include "ftp/ReceiveBuffer.h"
 #include "ftp/TFtpClient.h"
@@ -60,15 +60,20 @@ public:
     // Downloads `name` from the client's directory into the updates directory
     // (openUpdatesDirectory). `expectedSize` is the listing's size (0: unknown): a server
     // that sends more ends the road Refused; `trustedKeys` the keys any one of which may
-    // have signed it. Raises MwError for a name that is not a plain file name, an updates
-    // directory that cannot be used or the update's file not made, and as the client's
-    // ReceiveAsync does; nothing has started then.
-    void start(const QString &name, qint64 expectedSize, const QStringList &trustedKeys);
+    // have signed it. Says why when the name is not a plain file name, the updates directory
+    // cannot be used or the update's file cannot be made; raises MwError as the client's
+    // ReceiveAsync does. Nothing has started then.
+    [[nodiscard]] SysResult start(const QString &name, qint64 expectedSize,
+                                  const QStringList &trustedKeys);
     // The user cancelled: the client's request is aborted and the road ends Cancelled before
     // the call returns, whether or not data was arriving (a stalled transfer sends no
     // progress event to act on); the files go. While the signature is checked the road ends
     // Cancelled at once as well.
     void cancel();
+
+    // The client's events while the road runs, handed on by the session.
+    void requestDone(quint16 error);
+    void dataReceived(const ReceiveBuffer &piece);
 
     bool running() const { return stage_ != Stage::Idle && stage_ != Stage::Ended; }
     Stage stage() const { return stage_; }
@@ -89,10 +94,6 @@ public:
     std::function<void(const QString &line)> onLog;
 
 private:
-    void install();
-    void restore();
-    void dataReceived(const ReceiveBuffer &piece);
-    void requestDone(quint16 error);
     void updateDone(quint16 error);
     bool mayResumeAfter(quint16 error);
     void pauseBeforeResume();
@@ -104,7 +105,6 @@ private:
     void check();
     void enter(Stage stage);
     void end(Result result);
-    QString errorLine(quint16 error) const;
     void deleteFiles(QStringList *lines);
     void releaseClient();
 
@@ -122,12 +122,11 @@ private:
     bool signatureTooLong_ = false;
     std::unique_ptr<BackgroundDigest> hasher_;
     std::optional<QByteArray> digest_;
-    bool cancelled_ = false;
     // Resuming.
     int attempt_ = 1;
     QElapsedTimer sinceFirstLoss_;
     QTimer pause_;
-    // The client's own handlers, given back when the road ends.
-    std::function<void(TFtpRequest, quint16)> savedRequestDone_;
-    std::function<void(const ReceiveBuffer &)> savedDataReceived_;
 };
+
+// The log line of a request that ended with an error: "Error = <code> (<client's text>)".
+QString ftpErrorLine(const TFtpClient &client, quint16 error);

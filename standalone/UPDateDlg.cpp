@@ -2,11 +2,8 @@
 
 #include "common/ErrorBox.h"
 #include "common/FormKit.h"
-#include "common/HostPort.h"
-#include "common/LocalFiles.h"
 #include "common/Settings.h"
 #include "common/UPDutil.h"
-#include "common/UpdatePaths.h"
 #include "common/WindowHelpers.h"
 #include "ftp/ListingParser.h"
 #include "ftp/TransferProgress.h"
@@ -131,23 +128,16 @@ TUPDateMwDlg::TUPDateMwDlg(QWidget *owner)
     setTabOrder(OkBtn, display);
     setTabOrder(display, EditBtn);
 
-    FTP = new TFtpClient(this);
-    FTP->Timeout = 15;
-    FTP->Port = QStringLiteral("ftp");
-    FTP->Binary = true;
-    FTP->Options = ftpAcceptLF;
-    FTP->OnDisplay = guarded(this, &TUPDateMwDlg::FTPDisplay);
-    FTP->OnProgress = guarded(this, &TUPDateMwDlg::FTPProgress);
-    FTP->OnRequestDone = guarded(this, &TUPDateMwDlg::FTPRequestDone);
-    FTP->OnSessionConnected = guarded(this, &TUPDateMwDlg::FTPSessionConnected);
-    FTP->OnSessionClosed = guarded(this, &TUPDateMwDlg::FTPSessionClosed);
-    road_ = new UpdateRoad(FTP, this);
-    road_->onStage = guarded(this, &TUPDateMwDlg::roadStageEntered);
-    road_->onFinished = guarded(this, &TUPDateMwDlg::roadEnded);
-    // A lost connection and its resume, told like the component's status lines.
-    road_->onLog = guarded(this, &TUPDateMwDlg::logLine);
-
     settings_ = Settings::load();
+    session_ = std::make_unique<UpdateSession>(settings_);
+    session_->onDisplay = guarded(this, &TUPDateMwDlg::FTPDisplay);
+    session_->onProgress = guarded(this, &TUPDateMwDlg::FTPProgress);
+    session_->onStage = guarded(this, &TUPDateMwDlg::stageEntered);
+    session_->onFinished = guarded(this, &TUPDateMwDlg::FTPRequestDone);
+    session_->onSessionConnected = guarded(this, &TUPDateMwDlg::FTPSessionConnected);
+    session_->onSessionClosed = guarded(this, &TUPDateMwDlg::FTPSessionClosed);
+    FTP = session_->client();
+
     FtpSite->addItem(settings_.defaultSiteEntry());
     FtpSite->setCurrentIndex(0);
     display->move(32, 80);
@@ -173,13 +163,9 @@ void TUPDateMwDlg::showSettingsProblems() {
 }
 
 TUPDateMwDlg::~TUPDateMwDlg() {
-    // A request still running is dropped with the component, before the controls go.
-    delete FTP;
+    // A request still running is dropped with the session, before the controls go.
+    session_.reset();
     FTP = nullptr;
-    // A listing that was cancelled or never read leaves no file behind.
-    // One that cannot be deleted is a private file nothing reads again.
-    if (!listingPath_.isEmpty())
-        (void)LocalFiles::deleteFile(listingPath_);
 }
 
 void TUPDateMwDlg::logLine(const QString &line) {
@@ -216,20 +202,14 @@ void TUPDateMwDlg::FTPDisplay(QString &msg) {
 void TUPDateMwDlg::FTPProgress(qint64 count, bool &abort) {
     if (Cancelled)
         abort = true;
-    if (abort)
+    if (abort || ExpectedSize <= 0)
         return;
-    if (ExpectedSize <= 0) {
-        meter_.record(count); // no counter, but the log tells how much arrived in how long
-        return;
-    }
-    if (throttle_.offer(count))
-        showCount(count);
+    showCount(count);
 }
 
 void TUPDateMwDlg::showCount(qint64 count) {
     setFittingText(Panel1, tr("%1 bytes").arg(countOfExpectedText(count, ExpectedSize)));
-    meter_.record(count);
-    const QString rate = meter_.rateText(ExpectedSize);
+    const QString rate = session_->measure(count, ExpectedSize);
     const QString format = rate.isEmpty() ? QStringLiteral("%p%") : QStringLiteral("%p%   ") + rate;
     if (ProgressBar->format() != format) {
         ProgressBar->setFormat(format);
@@ -239,46 +219,45 @@ void TUPDateMwDlg::showCount(qint64 count) {
     LastCount = count;
 }
 
-// The last count the throttle held back, once the transfer has ended.
-void TUPDateMwDlg::showFinalCount() {
-    if (const std::optional<qint64> count = throttle_.takePending(); count && ExpectedSize > 0)
-        showCount(*count);
-}
-
-// The listing's end; a download ends through its road.
-void TUPDateMwDlg::FTPRequestDone(TFtpRequest RqType, quint16 Error) {
-    ErrorCode = Error;
-    if (Error != 0) {
-        logLine(tr("Error = %1 (%2)").arg(QString::number(Error), FTP->ErrorMessage()));
-        // What a failed listing left behind; a file that cannot be deleted is overwritten by
-        // the next listing.
-        if (RqType == ftpDirectoryAsync)
-            (void)LocalFiles::deleteFile(listingPath_);
+// The end of a request. A failed one's lines go through the trace, like any of its lines;
+// what a cancelled or refused download deleted shows even once cancelled.
+void TUPDateMwDlg::FTPRequestDone(const UpdateSession::Result &result) {
+    using Kind = UpdateSession::Result::Kind;
+    ErrorCode = result.error;
+    switch (result.kind) {
+    case Kind::Listed:
+        listingArrived();
+        return;
+    case Kind::Verified:
+        startUpdate();
+        return;
+    case Kind::Failed:
+        for (const QString &line : result.lines)
+            logLine(line);
+        return;
+    case Kind::Cancelled:
+        for (const QString &line : result.lines)
+            appendToLog(line);
+        Done = true;
+        return;
+    case Kind::Refused:
+        for (const QString &line : result.lines)
+            appendToLog(line);
+        offerCloseOnly();
         return;
     }
-    if (RqType == ftpDirectoryAsync)
-        listingArrived();
 }
 
 void TUPDateMwDlg::FTPSessionConnected(quint16 /*Error*/) {}
 
 void TUPDateMwDlg::FTPSessionClosed(quint16 /*Error*/) {}
 
-void TUPDateMwDlg::roadStageEntered(UpdateRoad::Stage stage) {
-    if (stage != UpdateRoad::Stage::Signature)
-        return;
-    showFinalCount();
-    ExpectedSize = 0.0; // the progress line and the bar keep showing the update's transfer
-    logLine(meter_.summaryText()); // how much of the update arrived in how long
-    meter_.restart();              // the signature's bytes are not the update's
+void TUPDateMwDlg::stageEntered(UpdateSession::Stage stage) {
+    if (stage == UpdateSession::Stage::Signature)
+        ExpectedSize = 0.0; // the progress line and the bar keep showing the update's transfer
 }
 
 void TUPDateMwDlg::listingArrived() {
-    if (Cancelled) {
-        (void)LocalFiles::deleteFile(listingPath_); // not read; as above when it stays
-        Done = true;
-        return;
-    }
     logLine(QString());
     logLine(tr("OK..."));
     PlayBeep(MB_OK);
@@ -308,54 +287,18 @@ void TUPDateMwDlg::showStartView() {
 void TUPDateMwDlg::startDownload(const ListingRow &row) {
     Done = false;
     clearLog();
-    const std::optional<QString> path = updateFilePath(row.fileName);
-    if (!path) {
-        appendToLog(refusedNameMessage(row.fileName));
-        return;
-    }
-    if (const std::optional<QString> problem = makeUpdatesDirectory()) {
-        appendToLog(*problem);
+    if (const SysResult started = session_->download(selectedSite(FtpSite), row.fileName, row.size);
+        !started) {
+        appendToLog(started.errorText());
         return;
     }
     ExpectedSize = row.size;
     LastCount = 0;
-    throttle_.restart();
-    meter_.restart();
     ProgressBar->setFormat(QStringLiteral("%p%"));
     display->resize(kLogWidth, kLogHeightWithBar);
-    logLine(updatesDirectoryLine(LocalFiles::directoryPart(*path).chopped(1)));
-    logLine(tr("Connecting..."));
-    road_->start(row.fileName, row.size, settings_.trustedKeys);
 }
 
-// The road's end. Lines about deleted files show even once cancelled; a failed request's
-// lines go through the trace, like any request's error.
-void TUPDateMwDlg::roadEnded(const UpdateRoad::Result &result) {
-    using Kind = UpdateRoad::Result::Kind;
-    showFinalCount();
-    ErrorCode = result.error;
-    switch (result.kind) {
-    case Kind::Verified:
-        startUpdate(result.verified);
-        return;
-    case Kind::Cancelled:
-        for (const QString &line : result.lines)
-            appendToLog(line);
-        Done = true;
-        return;
-    case Kind::Failed:
-        for (const QString &line : result.lines)
-            logLine(line);
-        return;
-    case Kind::Refused:
-        for (const QString &line : result.lines)
-            appendToLog(line);
-        offerCloseOnly();
-        return;
-    }
-}
-
-void TUPDateMwDlg::startUpdate(const VerifiedUpdate &update) {
+void TUPDateMwDlg::startUpdate() {
     logLine(tr("OK..."));
     blockingPause(1000);
     PlayBeep(MB_OK);
@@ -364,8 +307,7 @@ void TUPDateMwDlg::startUpdate(const VerifiedUpdate &update) {
     QWidget::setVisible(false);
     handlePendingEventsButInput();
     blockingPause(500);
-    const UpdateStart started = startVerifiedUpdate(update);
-    if (!started.started()) {
+    if (const UpdateStart started = session_->startVerified(); !started.started()) {
         show();
         appendToLog(started.result.errorText());
         offerCloseOnly();
@@ -389,24 +331,13 @@ void TUPDateMwDlg::OkBtnClick() {
     EditBtn->setEnabled(false);
     FtpSite->setEnabled(false);
     OkBtn->setEnabled(false);
-    const SysValue<QString> listing = createListingFile(kListingFileName);
-    if (!listing) {
-        appendToLog(listing.errorText());
+    if (const SysResult started = session_->list(selectedSite(FtpSite)); !started) {
+        appendToLog(started.errorText());
         offerCloseOnly();
         return;
     }
-    listingPath_ = *listing;
-    logLine(tr("Connecting..."));
-    const SiteEntryParts site = splitSiteEntry(selectedSite(FtpSite));
-    FTP->HostName = site.host;
-    FTP->HostDirName = site.directory;
-    FTP->UserName = QStringLiteral("anonymous");
-    FTP->PassWord = settings_.password;
-    FTP->Passive = settings_.passiveFtpMode;
-    FTP->Port = QStringLiteral("ftp");
-    FTP->HostFileName.clear();
-    FTP->LocalFileName = listingPath_;
-    FTP->DirectoryAsync();
+    if (Cancelled) // cancelled before Ok: the listing goes no further, and Close ends
+        session_->cancel();
 }
 
 void TUPDateMwDlg::CancelBtnClick() {
@@ -417,16 +348,7 @@ void TUPDateMwDlg::CancelBtnClick() {
         appendToLog(tr("User cancelled session!"));
         CancelBtn->setText(closeCaption());
         Cancelled = true;
-        // Acted on at once, also while a transfer stalls and no progress event comes: the
-        // listing is aborted and its file goes; the road aborts its own request and tells of
-        // the files it deletes.
-        if (road_->running()) {
-            road_->cancel();
-        } else if (FTP->Busy()) {
-            FTP->Abort();
-            (void)LocalFiles::deleteFile(listingPath_); // private, never read again
-            Done = true;
-        }
+        session_->cancel(); // ends a running request at once, with its files
         return;
     }
     done(mrCancel);

@@ -1,19 +1,18 @@
 #pragma once
 
-// The program's single dialog: the user picks a site and presses Ok; the dialog then drives
-// its own FTP client: the listing, then the chosen update's road (the update, its
-// signature, the check), and starts a verified update.
+// The program's single dialog: the user picks a site and presses Ok; the dialog's update
+// session then runs the listing, then the chosen update's road (the update, its signature,
+// the check), and starts a verified update. The dialog shows what the session reports.
 
 #include "common/VerifiedUpdate.h"
 #include "ftp/ListingParser.h"
-#include "ftp/ProgressThrottle.h"
 #include "ftp/TFtpClient.h"
-#include "ftp/TransferProgress.h"
-#include "ftp/UpdateRoad.h"
+#include "ftp/UpdateSession.h"
 
 #include "common/FormKit.h"
 #include "common/Settings.h"
 
+#include <memory>
 #include <optional>
 
 class QComboBox;
@@ -31,10 +30,13 @@ public:
     explicit TUPDateMwDlg(QWidget *owner);
     ~TUPDateMwDlg() override;
 
+    // The run's session, which owns the client (FTP).
+    UpdateSession &session() { return *session_; }
+
     QLabel *Label1;
     QComboBox *FtpSite;
     QFrame *Bevel1;
-    TFtpClient *FTP;
+    TFtpClient *FTP; // the session's
     QPushButton *CancelBtn;
     QPushButton *OkBtn;
     QProgressBar *ProgressBar;
@@ -52,10 +54,11 @@ public:
     // Size of the file being downloaded as its listing row gave it; 0 when unknown.
     double ExpectedSize = 0.0;
 
-    // Component events.
+    // The session's events.
     void FTPDisplay(QString &msg);
     void FTPProgress(qint64 count, bool &abort);
-    void FTPRequestDone(TFtpRequest RqType, quint16 Error);
+    // The end of the listing or of the download, from every path: the dialog's state machine.
+    void FTPRequestDone(const UpdateSession::Result &result);
     void FTPSessionConnected(quint16 Error);
     void FTPSessionClosed(quint16 Error);
     // Buttons.
@@ -66,9 +69,6 @@ public:
     // Shows the updates of the listing file in the selection dialog; the chosen listing row,
     // or nothing when none was chosen or there is no listing file.
     std::optional<ListingRow> ChooseUpdate();
-    // The listing file the last listing run made (createListingFile), or one set by hand.
-    const QString &listingPath() const { return listingPath_; }
-    void setListingPath(const QString &path) { listingPath_ = path; }
 
 private:
     void showSettingsProblems();
@@ -79,21 +79,14 @@ private:
     void showStartView();
     void startDownload(const ListingRow &row);
     void showCount(qint64 count);
-    void showFinalCount();
-    void roadStageEntered(UpdateRoad::Stage stage);
-    void roadEnded(const UpdateRoad::Result &result);
-    void startUpdate(const VerifiedUpdate &update);
+    void stageEntered(UpdateSession::Stage stage);
+    void startUpdate();
     void offerCloseOnly();
 
     int logLines_ = 0;
-    UpdateRoad *road_; // the chosen update's download, signature and check
-    ProgressThrottle throttle_;
-    TransferMeter meter_;
-    // Where the listing run saves the listing file: a new private file
-    // (createListingFile); empty before the first listing.
-    QString listingPath_;
     // The settings of this run, read as the dialog opens.
     Settings::Snapshot settings_;
+    std::unique_ptr<UpdateSession> session_; // set up from settings_
 };
 
 // The dialog while it is open (set by the main form's timer handler).

@@ -2,9 +2,7 @@
 
 #include "common/ErrorBox.h"
 #include "common/FormKit.h"
-#include "common/LocalFiles.h"
 #include "common/WindowHelpers.h"
-#include "ftp/ListingParser.h"
 #include "ftp/TFtpClient.h"
 #include "standalone/UPDateDlg.h"
 
@@ -118,15 +116,14 @@ std::optional<ListingRow> TUPDdirectoryDlg::selectedRow() const {
 
 std::optional<ListingRow> TUPDateMwDlg::ChooseUpdate() {
     std::optional<ListingRow> result;
-    if (!LocalFiles::fileExists(listingPath_))
+    // Read and deleted at once, whether or not an update gets chosen.
+    const std::optional<QList<ListingRow>> rows = session_->takeListing();
+    if (!rows)
         return result;
     TUPDdirectoryDlg dialog(this);
     dialog.setWindowTitle(FTP->HostName + FTP->HostDirName);
     CenterForm(&dialog, this);
-    // Read and deleted at once, whether or not an update gets chosen.
-    const std::optional<QStringList> lines = consumeListingFile(listingPath_);
-    if (lines)
-        dialog.showRows(listingRows(*lines));
+    dialog.showRows(*rows);
     dialog.ListBox1->setCurrentRow(-1);
     dialog.ListBox1->clearSelection();
     if (dialog.exec() == mrOk)

@@ -112,20 +112,4 @@ TEST_F(SignatureTest, RefusesASignatureMadeForAnotherName) {
     EXPECT_TRUE(check.problem.contains(u"another file"));
 }
 
-TEST_F(SignatureTest, DownloadCheckKeepsOnlyAVerifiedExecutable) {
-    const QStringList trusted{key.publicKey()};
-    const SignatureCheck good = checkDownloadedUpdate(update, QStringLiteral("setup.exe"), trusted);
-    EXPECT_TRUE(good.verified);
-    EXPECT_TRUE(QFileInfo(update).isExecutable());
-    EXPECT_FALSE(QFile::exists(signatureFileName(update)));
-
-    SetUp();
-    write(update, "tampered");
-    const SignatureCheck bad = checkDownloadedUpdate(update, QStringLiteral("setup.exe"), trusted);
-    EXPECT_FALSE(bad.verified);
-    EXPECT_TRUE(bad.problem.contains(u"deleted and is not started"));
-    EXPECT_FALSE(QFile::exists(update));
-    EXPECT_FALSE(QFile::exists(signatureFileName(update)));
-}
-
 } // namespace

@@ -1,7 +1,8 @@
-// Connections that fail at once: every event of the client, and of a road on it, arrives
+// Connections that fail at once: every event of the client, and of a session on it, arrives
 // from the event loop after the call that started the request has returned.
+#include "common/Settings.h"
 #include "ftp/TFtpClient.h"
-#include "ftp/UpdateRoad.h"
+#include "ftp/UpdateSession.h"
 #include "tests/support/ScopedEnv.h"
 
 #include <QCoreApplication>
@@ -91,30 +92,32 @@ TEST_P(ImmediateFailure, AbortBeforeTheLoopRunsReportsNothing) {
     EXPECT_TRUE(events.isEmpty()) << events.join('\n').toStdString();
 }
 
-// The road announces its first stage before it ends.
+// An update session's download announces its first stage before it ends.
 class RoadImmediateFailure : public ImmediateFailure {};
 
 TEST_P(RoadImmediateFailure, AnnouncesItsStageBeforeItsEnd) {
     QTemporaryDir home;
     ScopedEnv homeEnv{"HOME", home.path()};
     ScopedEnv dataEnv{"XDG_DATA_HOME", home.filePath(QStringLiteral("data"))};
-    TFtpClient client;
-    client.HostName = hostName;
-    UpdateRoad road(&client);
-    road.onStage = [&](UpdateRoad::Stage stage) {
+    UpdateSession session{Settings::Snapshot()};
+    session.onStage = [&](UpdateSession::Stage stage) {
         events << QStringLiteral("stage %1").arg(static_cast<int>(stage));
     };
-    road.onFinished = [&](const UpdateRoad::Result &result) {
+    session.onFinished = [&](const UpdateSession::Result &result) {
         events << QStringLiteral("finished %1 %2")
                       .arg(static_cast<int>(result.kind))
                       .arg(result.error);
     };
-    road.start(QStringLiteral("EventOrder-%1.exe").arg(QLatin1String(GetParam().name)), 0, {});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !road.running(); }, 10000));
+    ASSERT_TRUE(
+        session
+            .download(hostName,
+                      QStringLiteral("EventOrder-%1.exe").arg(QLatin1String(GetParam().name)), 0)
+            .ok());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !session.running(); }, 10000));
     const QStringList expected{
-        QStringLiteral("stage %1").arg(static_cast<int>(UpdateRoad::Stage::Update)),
+        QStringLiteral("stage %1").arg(static_cast<int>(UpdateSession::Stage::Update)),
         QStringLiteral("finished %1 %2")
-            .arg(static_cast<int>(UpdateRoad::Result::Kind::Failed))
+            .arg(static_cast<int>(UpdateSession::Result::Kind::Failed))
             .arg(ftpErrSocket)};
     EXPECT_EQ(events, expected) << events.join('\n').toStdString();
 }

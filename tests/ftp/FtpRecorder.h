@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QStringList>
 #include <QTest>
+#include <gtest/gtest.h>
 #include <optional>
 
 struct FtpRecorder {
@@ -51,6 +52,15 @@ inline bool fileHeldOpen(const QString &path) {
             return true;
     }
     return false;
+}
+
+// An update name of the running test's own, "<suite>-<test>.exe": test programs run at the
+// same time share the updates directory, so each test downloads and looks at its own files.
+inline QString updateNameOfThisTest() {
+    const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
+    QString name = QString::fromLatin1(test->test_suite_name()) + u'-' +
+                   QString::fromLatin1(test->name()) + QStringLiteral(".exe");
+    return name.replace(u'/', u'-');
 }
 
 inline QByteArray readAllOf(const QString &path) {

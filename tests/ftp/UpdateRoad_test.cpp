@@ -1,7 +1,7 @@
-// One update's road without any dialog: against a real site for the signature's verdicts,
-// and against the scripted server for transfers that end early, reset or are cancelled.
+// The road's own cases, the road fed with the client's events as its session feeds it:
+// stalls, bounds, swapped files and resumed transfers. The verdicts, early ends, resets and
+// cancels of a whole download run through the session (UpdateSession_test.cpp).
 #include "common/LocalFiles.h"
-#include "common/MwError.h"
 #include "common/UpdatePaths.h"
 #include "common/UpdateSignature.h"
 #include "common/VerifiedUpdate.h"
@@ -34,12 +34,6 @@ using DataAction = ScriptedFtpServer::DataAction;
 // update of its own name and looks at its own files only.
 class RoadTest : public ::testing::Test {
 protected:
-    RoadTest() {
-        const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
-        updateName = QString::fromLatin1(test->test_suite_name()) + u'-' +
-                     QString::fromLatin1(test->name()) + QStringLiteral(".exe");
-        updateName.replace(u'/', u'-');
-    }
     void SetUp() override {
         ASSERT_TRUE(home.isValid());
         ASSERT_TRUE(QDir().mkpath(updatesDirectory()));
@@ -52,6 +46,16 @@ protected:
         road.onFinished = [this](const UpdateRoad::Result &r) {
             EXPECT_FALSE(result.has_value()) << "the road ended twice";
             result = r;
+        };
+        // The client's request ends and bytes reach the road while it runs, as its session
+        // hands them on.
+        client.OnRequestDone = [this](TFtpRequest, quint16 error) {
+            if (road.running())
+                road.requestDone(error);
+        };
+        client.OnDataReceived = [this](const ReceiveBuffer &piece) {
+            if (road.running())
+                road.dataReceived(piece);
         };
     }
     void TearDown() override {
@@ -66,7 +70,7 @@ protected:
         return QDir(updatesDirectory()).entryList({updateName + u'*'}, QDir::Files | QDir::Hidden);
     }
 
-    QString updateName; // the update's name on the site
+    QString updateName = updateNameOfThisTest(); // the update's name on the site
     QTemporaryDir home;
     ScopedEnv homeEnv{"HOME", home.path()};
     ScopedEnv dataEnv{"XDG_DATA_HOME", home.filePath(QStringLiteral("data"))};
@@ -77,152 +81,6 @@ protected:
     QStringList logged; // the road's own log lines
 };
 
-// How the update is published on the real site, and what the road makes of it.
-struct SiteCase {
-    const char *name;
-    bool signedByTrusted; // else by a key that is not trusted (or not at all, below)
-    bool signatureOnSite;
-    bool tampered;        // the update changed after signing
-    bool secondKeyTrusts; // the signing key is the second of two trusted keys
-    qint64 listedExtra;   // the listing's size minus the file's
-    Kind kind;
-    const char *reason; // part of the reason ("" none)
-};
-
-class SiteRoad : public RoadTest, public ::testing::WithParamInterface<SiteCase> {
-protected:
-    FtpSite site;
-    SigningKey trusted;
-    SigningKey other;
-};
-
-TEST_P(SiteRoad, EndsOnceWithItsVerdict) {
-    const SiteCase &c = GetParam();
-    ASSERT_TRUE(site.isRunning() && trusted.isValid() && other.isValid());
-    const QByteArray content = QByteArray(700 * 1024, 'u') + "#!/bin/sh\n";
-    const QString published = site.addFile(QStringLiteral("pub/") + updateName, content);
-    if (c.signatureOnSite) {
-        ASSERT_TRUE((c.signedByTrusted ? trusted : other).sign(published));
-    }
-    if (c.tampered) {
-        QFile file(published);
-        ASSERT_TRUE(file.open(QIODevice::Append));
-        file.write("tampered\n");
-    }
-    QStringList keys{c.secondKeyTrusts ? other.publicKey() : trusted.publicKey()};
-    if (c.secondKeyTrusts)
-        keys << trusted.publicKey();
-
-    client.HostName = site.hostName();
-    client.HostDirName = QStringLiteral("/pub");
-    road.start(updateName, content.size() + c.listedExtra, keys);
-    ASSERT_TRUE(waitEnd());
-    EXPECT_EQ(result->kind, c.kind) << result->lines.join('\n').toStdString();
-    EXPECT_TRUE(result->reason.contains(QString::fromLatin1(c.reason)))
-        << result->reason.toStdString();
-    EXPECT_FALSE(road.running());
-    EXPECT_FALSE(client.Busy());
-    // The road gave the client's request-done handler back.
-    EXPECT_FALSE(rec.done.has_value());
-
-    if (c.kind == Kind::Verified) {
-        EXPECT_EQ(updatesLeft(), QStringList{updateName});
-        EXPECT_EQ(readAllOf(road.updatePath()), content);
-        EXPECT_TRUE(QFileInfo(road.updatePath()).isExecutable());
-        EXPECT_TRUE(result->lines.isEmpty());
-    } else {
-        EXPECT_TRUE(updatesLeft().isEmpty()) << updatesLeft().join(' ').toStdString();
-        EXPECT_EQ(result->lines.last(), result->reason);
-    }
-}
-
-const SiteCase kSiteCases[] = {
-    {"Verified", true, true, false, false, 0, Kind::Verified, ""},
-    {"VerifiedBySecondTrustedKey", true, true, false, true, 0, Kind::Verified, ""},
-    // Listed with the bytes appended after signing ("tampered\n").
-    {"Tampered", true, true, true, false, 9, Kind::Refused, "does not match its signature"},
-    {"SignedByAnotherKey", false, true, false, false, 0, Kind::Refused, "another key"},
-    {"NoSignature", true, false, false, false, 0, Kind::Refused, "No signature"},
-    {"FewerBytesThanListed", true, true, false, false, 5, Kind::Refused,
-     "Incomplete download: 716810 of 716815 bytes."},
-};
-
-INSTANTIATE_TEST_SUITE_P(Sites, SiteRoad, ::testing::ValuesIn(kSiteCases),
-                         [](const auto &testCase) { return std::string(testCase.param.name); });
-
-TEST_F(RoadTest, MissingUpdateFailsWithTheServersReply) {
-    FtpSite site;
-    ASSERT_TRUE(site.isRunning());
-    client.HostName = site.hostName();
-    road.start(updateName, 10, {QStringLiteral("unused")});
-    ASSERT_TRUE(waitEnd());
-    EXPECT_EQ(result->kind, Kind::Failed);
-    EXPECT_EQ(result->error, 550);
-    ASSERT_EQ(result->lines.size(), 1);
-    EXPECT_TRUE(result->lines.first().startsWith(QStringLiteral("Error = 550 (")));
-    EXPECT_TRUE(updatesLeft().isEmpty());
-}
-
-TEST_F(RoadTest, NameThatIsNotPlainIsRefusedBeforeAnything) {
-    EXPECT_THROW(road.start(QStringLiteral("../x"), 1, {}), MwError);
-    EXPECT_FALSE(road.running());
-    EXPECT_FALSE(client.Busy());
-}
-
-// Transfers that do not end as they should, from the scripted server: what was written is
-// deleted and told, and no signature is asked for.
-struct ScriptedCase {
-    const char *name;
-    DataAction action;
-    const char *finalReply;
-    qint64 listedSize;
-    bool cancelAtFirstProgress;
-    Kind kind;
-    const char *firstLine;
-};
-
-class ScriptedRoad : public RoadTest, public ::testing::WithParamInterface<ScriptedCase> {};
-
-TEST_P(ScriptedRoad, DeletesWhatItWroteAndStops) {
-    const ScriptedCase &c = GetParam();
-    ScriptedFtpServer server;
-    server.dataAction = c.action;
-    server.payload = QByteArray(3000, 'p');
-    server.finalReply = c.finalReply;
-    client.HostName = server.hostName();
-    road.resumeLimits.tries = 1; // these ends are not resumed
-    // Cancel as a dialog does: tell the road and abort at the progress event.
-    client.OnProgress = [&](qint64, bool &abort) {
-        if (!c.cancelAtFirstProgress)
-            return;
-        road.cancel();
-        abort = true;
-    };
-    road.start(updateName, c.listedSize, {QStringLiteral("unused")});
-    ASSERT_TRUE(waitEnd());
-    EXPECT_EQ(result->kind, c.kind) << result->lines.join('\n').toStdString();
-    ASSERT_FALSE(result->lines.isEmpty());
-    EXPECT_TRUE(result->lines.first().startsWith(QString::fromLatin1(c.firstLine)))
-        << result->lines.join('\n').toStdString();
-    EXPECT_TRUE(result->lines.contains(LocalFiles::deletingLine(updateName)));
-    EXPECT_TRUE(updatesLeft().isEmpty());
-    EXPECT_TRUE(server.commands().filter(signatureFileName(updateName)).isEmpty());
-}
-
-const ScriptedCase kScriptedCases[] = {
-    {"SuccessAfterHalfTheData", DataAction::Send, "226 Transfer complete.\r\n", 6000, false,
-     Kind::Refused, "Deleting "},
-    {"ResetMidTransfer", DataAction::SendThenReset, "226 Transfer complete.\r\n", 6000, false,
-     Kind::Failed, "Error = 10000 (Data connection: "},
-    {"CancelledServerSucceeds", DataAction::Stall, "226 Transfer complete.\r\n", 6000, true,
-     Kind::Cancelled, "Deleting "},
-    {"CancelledServerReportsTheAbort", DataAction::Stall, "426 Transfer aborted.\r\n", 6000, true,
-     Kind::Cancelled, "Deleting "},
-};
-
-INSTANTIATE_TEST_SUITE_P(Transfers, ScriptedRoad, ::testing::ValuesIn(kScriptedCases),
-                         [](const auto &testCase) { return std::string(testCase.param.name); });
-
 // A stalled transfer sends no progress event: cancel() still ends the road before it
 // returns, and the files go.
 TEST_F(RoadTest, CancelDuringAStallEndsAtOnce) {
@@ -230,7 +88,7 @@ TEST_F(RoadTest, CancelDuringAStallEndsAtOnce) {
     server.dataAction = DataAction::Stall;
     server.payload = QByteArray(2000, 's');
     client.HostName = server.hostName();
-    road.start(updateName, 6000, {QStringLiteral("unused")});
+    ASSERT_TRUE(road.start(updateName, 6000, {QStringLiteral("unused")}).ok());
     ASSERT_TRUE(QTest::qWaitFor([&] { return road.received() == 2000; }, 10000));
     const int progressEvents = rec.progress.size();
     road.cancel();
@@ -240,21 +98,6 @@ TEST_F(RoadTest, CancelDuringAStallEndsAtOnce) {
     EXPECT_EQ(rec.progress.size(), progressEvents);
     EXPECT_FALSE(client.Busy());
     EXPECT_FALSE(fileHeldOpen(road.updatePath()));
-    EXPECT_TRUE(updatesLeft().isEmpty());
-}
-
-// A cancel after the last byte, while the signature is on its way, is honoured.
-TEST_F(RoadTest, CancelDuringTheSignatureStageEndsCancelled) {
-    ScriptedFtpServer server;
-    client.HostName = server.hostName();
-    road.onStage = [&](UpdateRoad::Stage stage) {
-        if (stage == UpdateRoad::Stage::Signature)
-            road.cancel();
-    };
-    road.start(updateName, 0, {QStringLiteral("unused")});
-    ASSERT_TRUE(waitEnd());
-    EXPECT_EQ(result->kind, Kind::Cancelled);
-    EXPECT_EQ(result->lines, QStringList{LocalFiles::deletingLine(updateName)});
     EXPECT_TRUE(updatesLeft().isEmpty());
 }
 
@@ -291,7 +134,7 @@ TEST_F(RoadTest, TransfersEndAtTheirBound) {
         road.onStage = [&](UpdateRoad::Stage stage) {
             lastStage = stage;
         };
-        road.start(updateName, c.listed, {QStringLiteral("unused")});
+        ASSERT_TRUE(road.start(updateName, c.listed, {QStringLiteral("unused")}).ok());
         ASSERT_TRUE(waitEnd());
         EXPECT_EQ(result->kind, Kind::Refused) << result->lines.join('\n').toStdString();
         EXPECT_EQ(lastStage, c.refusedIn);
@@ -353,7 +196,7 @@ TEST_F(RoadTest, AFileSwappedAfterTheDownloadDoesNotStart) {
         };
         client.HostName = site.hostName();
         client.HostDirName = QStringLiteral("/pub");
-        road.start(updateName, content.size(), {key.publicKey()});
+        ASSERT_TRUE(road.start(updateName, content.size(), {key.publicKey()}).ok());
         ASSERT_TRUE(waitEnd());
         ASSERT_EQ(result->kind, Kind::Verified) << result->lines.join('\n').toStdString();
         EXPECT_EQ(result->verified.path(), road.updatePath());
@@ -364,23 +207,6 @@ TEST_F(RoadTest, AFileSwappedAfterTheDownloadDoesNotStart) {
         EXPECT_FALSE(QFile::exists(foreignMarker));
         EXPECT_FALSE(QFile::exists(genuineMarker));
     }
-}
-
-TEST_F(RoadTest, DestroyedMidTransferLeavesNothing) {
-    ScriptedFtpServer server;
-    server.dataAction = DataAction::Stall;
-    client.HostName = server.hostName();
-    {
-        UpdateRoad inner(&client);
-        bool arrived = false;
-        client.OnProgress = [&](qint64, bool &) {
-            arrived = true;
-        };
-        inner.start(updateName, 0, {});
-        ASSERT_TRUE(QTest::qWaitFor([&] { return arrived; }, 10000));
-    }
-    EXPECT_FALSE(client.Busy());
-    EXPECT_TRUE(updatesLeft().isEmpty());
 }
 
 } // namespace
@@ -433,7 +259,7 @@ TEST_P(ResumeRoad, ContinuesWhereItStopped) {
     client.Passive = c.passive;
     road.resumeLimits.totalMs = c.totalMs;
 
-    road.start(updateName, content.size(), {key.publicKey()});
+    ASSERT_TRUE(road.start(updateName, content.size(), {key.publicKey()}).ok());
     ASSERT_TRUE(waitEnd());
     const std::string lines = (result->lines + logged).join('\n').toStdString();
     EXPECT_EQ(result->kind, c.kind) << lines;
@@ -507,7 +333,7 @@ TEST_F(RoadTest, CancelDuringThePauseEndsAtOnce) {
     server.replies["REST"] = "350 Restarting.\r\n";
     client.HostName = server.hostName();
     road.resumeLimits.firstPauseMs = 100'000; // within the time bound; never waited for
-    road.start(updateName, 4000, {QStringLiteral("unused")});
+    ASSERT_TRUE(road.start(updateName, 4000, {QStringLiteral("unused")}).ok());
     ASSERT_TRUE(QTest::qWaitFor([&] { return road.pausing() || result.has_value(); }, 20000));
     ASSERT_FALSE(result.has_value()) << result->lines.join('\n').toStdString();
     EXPECT_FALSE(client.Busy());

@@ -61,6 +61,16 @@ int main(int argc, char **argv) {
     };
     UpdateRoad road(&client);
     road.onLog = printLine;
+    // The client's request ends and bytes reach the road while it runs, as its session hands
+    // them on.
+    client.OnRequestDone = [&road](TFtpRequest, quint16 error) {
+        if (road.running())
+            road.requestDone(error);
+    };
+    client.OnDataReceived = [&road](const ReceiveBuffer &piece) {
+        if (road.running())
+            road.dataReceived(piece);
+    };
     int exitCode = 1;
     QElapsedTimer clock;
     road.onFinished = [&](const UpdateRoad::Result &result) {
@@ -77,7 +87,12 @@ int main(int argc, char **argv) {
     };
     clock.start();
     try {
-        road.start(QString::fromLocal8Bit(argv[3]), 0, {QString::fromLocal8Bit(argv[4])});
+        const SysResult started =
+            road.start(QString::fromLocal8Bit(argv[3]), 0, {QString::fromLocal8Bit(argv[4])});
+        if (!started) {
+            std::fprintf(stderr, "%s\n", qPrintable(started.errorText()));
+            return 1;
+        }
     } catch (const MwError &error) {
         std::fprintf(stderr, "%s\n", qPrintable(error.message()));
         return 1;

@@ -99,7 +99,8 @@ public:
 };
 
 TEST_F(OrdinaryUserRunProgram, UpdateAndListingGoToTheDataDirectory) {
-    ASSERT_FALSE(isWritableDirectory(homeDir())) << "the program directory can be written";
+    ASSERT_FALSE(LocalFiles::isWritableDirectory(homeDir()))
+        << "the program directory can be written";
     // The working directory is the program's, which the user cannot write either.
     ASSERT_TRUE(QDir::setCurrent(homeDir()));
     const QString marker = workDir.filePath(QStringLiteral("ran"));

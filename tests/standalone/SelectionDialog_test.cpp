@@ -4,12 +4,11 @@
 #include "tests/standalone/ProgramTestSupport.h"
 
 #include "common/LocalFiles.h"
-#include "common/UpdatePaths.h"
 #include "ftp/ListingParser.h"
 #include "standalone/UPDateDlg.h"
 #include "standalone/UPDdirDlg.h"
+#include "tests/support/ScriptedFtpServer.h"
 
-#include <QFile>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
@@ -30,6 +29,18 @@ const QStringList kRows = {
     QStringLiteral("alpha.exe         42"),
 };
 
+// Lists kListing from a scripted server through the dialog's session, as Ok does, and
+// leaves its listing file for ChooseUpdate.
+void listInto(TUPDateMwDlg &owner, ScriptedFtpServer &server) {
+    server.payload = kListing;
+    bool listed = false;
+    owner.session().onFinished = [&](const UpdateSession::Result &) {
+        listed = true;
+    };
+    ASSERT_TRUE(owner.session().list(server.hostName()).ok());
+    ASSERT_TRUE(waitUntil([&] { return listed; }));
+}
+
 void clickRow(QListWidget *list, int row) {
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                       list->visualItemRect(list->item(row)).center());
@@ -49,15 +60,10 @@ struct Leaving {
 class SelectionTest : public ProgramTest, public ::testing::WithParamInterface<Leaving> {};
 
 TEST_P(SelectionTest, ShowsRowsInFileOrderAndGivesBackTheChoice) {
-    const SysValue<QString> path = createListingFile(kListingFileName);
-    ASSERT_TRUE(path) << path.errorText().toStdString();
-    QFile listing(*path);
-    ASSERT_TRUE(listing.open(QIODevice::WriteOnly));
-    listing.write(kListing);
-    listing.close();
-
     TUPDateMwDlg owner(nullptr);
-    owner.setListingPath(*path);
+    ScriptedFtpServer server;
+    listInto(owner, server);
+    const QString path = owner.session().listingPath();
     owner.FTP->HostName = QStringLiteral("srv");
     owner.FTP->HostDirName = QStringLiteral("/pub/marblewing");
     ModalDriver driver({when(
@@ -71,14 +77,14 @@ TEST_P(SelectionTest, ShowsRowsInFileOrderAndGivesBackTheChoice) {
             EXPECT_TRUE(dialog->ListBox1->selectedItems().isEmpty());
             EXPECT_FALSE(dialog->OkBtn->isEnabled());
             EXPECT_EQ(dialog->windowTitle(), u"srv/pub/marblewing");
-            EXPECT_FALSE(LocalFiles::fileExists(*path));
+            EXPECT_FALSE(LocalFiles::fileExists(path));
             const QRect panel = dialog->Panel1->geometry();
             dialog->resize(dialog->width() + 80, dialog->height() + 60);
             EXPECT_EQ(dialog->Panel1->geometry(), panel);
             GetParam().act(dialog);
         })});
     EXPECT_EQ(chosenText(owner.ChooseUpdate()), GetParam().expected);
-    EXPECT_FALSE(LocalFiles::fileExists(*path));
+    EXPECT_FALSE(LocalFiles::fileExists(path));
 }
 
 const Leaving kLeavings[] = {

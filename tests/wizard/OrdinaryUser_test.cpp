@@ -31,7 +31,8 @@ TEST(OrdinaryUser, ReadOnlyHostAndWorkingDirectories) {
 TEST(OrdinaryUserRun, ListingAndUpdateGoToTheDataDirectory) {
     if (!inOrdinaryUserRun())
         GTEST_SKIP() << "runs as an ordinary user, from OrdinaryUser.*";
-    ASSERT_FALSE(isWritableDirectory(homeDir())) << "the host's directory can be written";
+    ASSERT_FALSE(LocalFiles::isWritableDirectory(homeDir()))
+        << "the host's directory can be written";
     const QString previous = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(homeDir()));
     SignedSite site;

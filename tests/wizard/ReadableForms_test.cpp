@@ -3,8 +3,7 @@
 // reader finds a name for every label and every control that takes the focus.
 
 #include "ftp/UPDFtpDlg.h"
-#include "tests/support/FormChecks.h"
-#include "tests/support/QtPrinters.h"
+#include "tests/support/FormTables.h"
 #include "wizard/UPDateDlg.h"
 #include "wizard/UPDedDlg.h"
 
@@ -19,11 +18,6 @@
 #include <memory>
 
 namespace {
-
-struct FormCase {
-    const char *name;
-    std::function<std::unique_ptr<QDialog>(QWidget *owner)> make;
-};
 
 const FormCase kForms[] = {
     {"Wizard",
@@ -40,50 +34,7 @@ const FormCase kForms[] = {
      }},
 };
 
-enum class Colours { Default, Dark, DarkWhileOpen };
-
-class ReadableForm : public ::testing::TestWithParam<std::tuple<Colours, FormCase>> {
-protected:
-    void TearDown() override { QApplication::setPalette(saved_); }
-    const QPalette saved_ = QApplication::palette();
-};
-
-TEST_P(ReadableForm, EveryTextReadsOnItsBackground) {
-    const auto &[colours, form] = GetParam();
-    if (colours == Colours::Dark)
-        QApplication::setPalette(darkPalette());
-    QWidget owner;
-    const std::unique_ptr<QDialog> dialog = form.make(&owner);
-    if (colours == Colours::DarkWhileOpen)
-        QApplication::setPalette(darkPalette());
-    EXPECT_EQ(unreadableTexts(dialog.get()).join(QStringLiteral(", ")).toStdString(), "");
-}
-
-std::string
-paletteCaseName(const ::testing::TestParamInfo<std::tuple<Colours, FormCase>> &paletteCase) {
-    static const char *const kColours[] = {"Default", "Dark", "DarkWhileOpen"};
-    return std::string(kColours[int(std::get<0>(paletteCase.param))]) +
-           std::get<1>(paletteCase.param).name;
-}
-
-INSTANTIATE_TEST_SUITE_P(Palettes, ReadableForm,
-                         ::testing::Combine(::testing::Values(Colours::Default, Colours::Dark,
-                                                              Colours::DarkWhileOpen),
-                                            ::testing::ValuesIn(kForms)),
-                         paletteCaseName);
-
-class NamedForm : public ::testing::TestWithParam<FormCase> {};
-
-TEST_P(NamedForm, EveryLabelAndFocusableControlHasAnAccessibleName) {
-    QWidget owner;
-    const std::unique_ptr<QDialog> dialog = GetParam().make(&owner);
-    EXPECT_EQ(unnamedControls(dialog.get()).join(QStringLiteral(", ")).toStdString(), "");
-}
-
-INSTANTIATE_TEST_SUITE_P(Forms, NamedForm, ::testing::ValuesIn(kForms),
-                         [](const ::testing::TestParamInfo<FormCase> &form) {
-                             return std::string(form.param.name);
-                         });
+MW_FORM_TABLES(kForms);
 
 // The list's columns are told with it, and the "..." button is read as what it does.
 TEST(WizardAccessibility, TheListTellsItsColumnsAndTheEditButtonItsTask) {

@@ -1,0 +1,270 @@
+#include "ftp/UpdateSession.h"
+
+#include "common/HostPort.h"
+#include "common/LocalFiles.h"
+#include "common/MwError.h"
+#include "common/UpdatePaths.h"
+#include "ftp/ListingParser.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+// The listing file of a new listing: a private file of its own, or why none could be made.
+SysValue<QString> newListingFile() {
+    return createListingFile(kListingFileName);
+}
+
+} // namespace
+
+UpdateSession::UpdateSession(const Settings::Snapshot &settings, QObject *parent)
+    : QObject(parent)
+    , settings_(settings)
+    , client_(std::make_unique<TFtpClient>()) {
+    client_->Timeout = 15;
+    client_->Binary = true;
+    client_->Options = ftpAcceptLF;
+    client_->UserName = QStringLiteral("anonymous");
+    client_->PassWord = settings_.password;
+    client_->Passive = settings_.passiveFtpMode;
+    client_->Port = QStringLiteral("ftp");
+    client_->OnDisplay = [this](QString &line) {
+        if (onDisplay)
+            onDisplay(line);
+    };
+    client_->OnProgress = [this](qint64 count, bool &abort) {
+        clientProgress(count, abort);
+    };
+    client_->OnDataReceived = [this](const ReceiveBuffer &piece) {
+        if (leg_ == ftpReceiveAsync && road_->running())
+            road_->dataReceived(piece);
+    };
+    client_->OnRequestDone = [this](TFtpRequest request, quint16 error) {
+        clientDone(request, error);
+    };
+    client_->OnSessionConnected = [this](quint16 error) {
+        if (onSessionConnected)
+            onSessionConnected(error);
+    };
+    client_->OnSessionClosed = [this](quint16 error) {
+        if (onSessionClosed)
+            onSessionClosed(error);
+    };
+
+    road_ = std::make_unique<UpdateRoad>(client_.get());
+    road_->onStage = [this](Stage stage) {
+        roadStage(stage);
+    };
+    road_->onFinished = [this](const UpdateRoad::Result &result) {
+        roadEnded(result);
+    };
+    // A lost connection and its resume, told like the client's status lines.
+    road_->onLog = [this](const QString &line) {
+        display(line);
+    };
+}
+
+UpdateSession::~UpdateSession() {
+    // Reports nothing more: the road deletes what it wrote, the client closes everything.
+    road_->onStage = nullptr;
+    road_->onFinished = nullptr;
+    road_->onLog = nullptr;
+    road_.reset();
+    client_.reset();
+    deleteListing();
+}
+
+void UpdateSession::display(const QString &line) {
+    QString msg = line;
+    if (onDisplay)
+        onDisplay(msg);
+}
+
+void UpdateSession::setSite(const QString &siteEntry) {
+    const SiteEntryParts site = splitSiteEntry(siteEntry);
+    client_->HostName = site.host;
+    client_->HostDirName = site.directory;
+}
+
+void UpdateSession::requireIdle() const {
+    if (running())
+        throw MwError(QCoreApplication::translate("UpdateSession",
+                                                  "The FTP session is busy with another request."));
+}
+
+SysResult UpdateSession::list(const QString &siteEntry) {
+    requireIdle();
+    deleteListing(); // one listing at a time
+    const SysValue<QString> listing = newListingFile();
+    if (!listing)
+        return listing.result();
+    listingPath_ = *listing;
+    display(QCoreApplication::translate("UpdateSession", "Connecting..."));
+    setSite(siteEntry);
+    client_->HostFileName.clear();
+    client_->LocalFileName = listingPath_;
+    expectedSize_ = 0;
+    leg_ = ftpDirectoryAsync;
+    try {
+        client_->DirectoryAsync();
+    } catch (...) {
+        leg_ = ftpNone;
+        throw;
+    }
+    return {};
+}
+
+std::optional<QList<ListingRow>> UpdateSession::takeListing() {
+    if (listingPath_.isEmpty())
+        return std::nullopt;
+    const std::optional<QStringList> lines = consumeListingFile(listingPath_);
+    if (!lines)
+        return std::nullopt;
+    return listingRows(*lines);
+}
+
+void UpdateSession::deleteListing() {
+    // A listing file that cannot be deleted is a private file nothing reads again.
+    if (!listingPath_.isEmpty())
+        (void)LocalFiles::deleteFile(listingPath_);
+}
+
+std::optional<QString> UpdateSession::updatePathOf(const QString &name) {
+    return updateFilePath(name);
+}
+
+SysResult UpdateSession::download(const QString &siteEntry, const QString &name,
+                                  qint64 expectedSize) {
+    requireIdle();
+    verified_ = VerifiedUpdate();
+    const std::optional<QString> path = updatePathOf(name);
+    if (!path)
+        return SysResult::failure(refusedNameMessage(name));
+    if (const std::optional<QString> problem = makeUpdatesDirectory())
+        return SysResult::failure(*problem);
+    display(updatesDirectoryLine(LocalFiles::directoryPart(*path).chopped(1)));
+    display(QCoreApplication::translate("UpdateSession", "Connecting..."));
+    setSite(siteEntry);
+    expectedSize_ = expectedSize;
+    throttle_.restart();
+    meter_.restart();
+    leg_ = ftpReceiveAsync;
+    SysResult started;
+    try {
+        started = road_->start(name, expectedSize, settings_.trustedKeys);
+    } catch (...) {
+        leg_ = ftpNone;
+        throw;
+    }
+    if (!started)
+        leg_ = ftpNone;
+    return started;
+}
+
+void UpdateSession::cancel() {
+    if (leg_ == ftpReceiveAsync) {
+        road_->cancel(); // ends the road, which ends the leg
+    } else if (leg_ == ftpDirectoryAsync) {
+        client_->Abort();
+        deleteListing();
+        Result result;
+        result.request = ftpDirectoryAsync;
+        result.kind = Result::Kind::Cancelled;
+        finish(result);
+    }
+}
+
+UpdateStart UpdateSession::startVerified() const {
+    return startVerifiedUpdate(verified_);
+}
+
+void UpdateSession::clientProgress(qint64 count, bool &abort) {
+    // Only the update's own bytes are shown, against the size the listing gave.
+    if (leg_ != ftpReceiveAsync || road_->stage() != Stage::Update)
+        return;
+    meter_.record(count); // measured also when no size is known
+    if (expectedSize_ <= 0)
+        return;
+    if (throttle_.offer(count) && onProgress)
+        onProgress(count, abort);
+}
+
+QString UpdateSession::measure(qint64 count, double expected) {
+    meter_.record(count);
+    return meter_.rateText(expected);
+}
+
+// The count the throttle held back, once the update's transfer has ended.
+void UpdateSession::showPendingCount() {
+    const std::optional<qint64> count = throttle_.takePending();
+    if (!count || expectedSize_ <= 0 || !onProgress)
+        return;
+    bool abort = false;
+    onProgress(*count, abort);
+}
+
+void UpdateSession::clientDone(TFtpRequest request, quint16 error) {
+    if (leg_ == ftpReceiveAsync && road_->running())
+        road_->requestDone(error);
+    else if (leg_ == ftpDirectoryAsync && request == ftpDirectoryAsync)
+        listingDone(error);
+}
+
+void UpdateSession::listingDone(quint16 error) {
+    Result result;
+    result.request = ftpDirectoryAsync;
+    if (error == 0) {
+        result.kind = Result::Kind::Listed;
+    } else {
+        deleteListing(); // what a failed listing left behind
+        result.kind = Result::Kind::Failed;
+        result.error = error;
+        result.reason = client_->ErrorMessage();
+        result.lines << ftpErrorLine(*client_, error);
+    }
+    finish(result);
+}
+
+void UpdateSession::roadStage(Stage stage) {
+    if (stage == Stage::Signature)
+        showPendingCount();
+    if (onStage)
+        onStage(stage);
+    // Every byte of the update has arrived (unless the stage's handler ended the leg).
+    if (stage == Stage::Signature && road_->stage() == Stage::Signature) {
+        display(meter_.summaryText());
+        meter_.restart(); // the signature's bytes are not the update's
+    }
+}
+
+void UpdateSession::roadEnded(const UpdateRoad::Result &roadResult) {
+    showPendingCount();
+    using RoadKind = UpdateRoad::Result::Kind;
+    Result result;
+    result.request = ftpReceiveAsync;
+    result.reason = roadResult.reason;
+    result.error = roadResult.error;
+    result.lines = roadResult.lines;
+    switch (roadResult.kind) {
+    case RoadKind::Verified:
+        result.kind = Result::Kind::Verified;
+        verified_ = roadResult.verified;
+        break;
+    case RoadKind::Refused:
+        result.kind = Result::Kind::Refused;
+        break;
+    case RoadKind::Failed:
+        result.kind = Result::Kind::Failed;
+        break;
+    case RoadKind::Cancelled:
+        result.kind = Result::Kind::Cancelled;
+        break;
+    }
+    finish(result);
+}
+
+void UpdateSession::finish(Result result) {
+    leg_ = ftpNone; // a handler may start the next leg
+    if (onFinished)
+        onFinished(result);
+}

@@ -1,0 +1,143 @@
+#pragma once
+
+// One update run on one FTP client, without widgets, the same for both deliverables. The
+// session owns the client and is its only listener. It sets the client up from the run's
+// settings and carries both legs of a run:
+//   the listing: where the listing file lives, its rows, and its deletion;
+//   the update: an UpdateRoad (the update hashed as it arrives, its signature, the check);
+// with the log lines of both (the trace, the error line, what was deleted and why), the
+// update's progress (throttled, the last count given once its transfer has ended, its rate
+// and time left, and at its end how much arrived in how long), and the start of the verified
+// update.
+//
+// A form shows what the session reports and calls it: a leg starts with list() or
+// download(), and ends once with onFinished, from every path (done, refused, failed,
+// cancelled). Nothing is reported from inside list(), download() or a failed start; cancel()
+// ends the running leg before it returns.
+
+#include "common/Settings.h"
+#include "common/SysResult.h"
+#include "common/VerifiedUpdate.h"
+#include "ftp/ListingParser.h"
+#include "ftp/ProgressThrottle.h"
+#include "ftp/TFtpClient.h"
+#include "ftp/TransferProgress.h"
+#include "ftp/TransferResume.h"
+#include "ftp/UpdateRoad.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class UpdateSession : public QObject {
+public:
+    using Stage = UpdateRoad::Stage;
+
+    // How a leg ended. request tells the leg: ftpDirectoryAsync the listing, ftpReceiveAsync
+    // the update.
+    struct Result {
+        enum class Kind {
+            Listed,    // the listing arrived: takeListing() gives its rows
+            Verified,  // the update arrived and passed the check: startVerified() starts it
+            Refused,   // the update arrived but must not be started; it was deleted
+            Failed,    // the request ended with an error
+            Cancelled, // cancel()
+        };
+        TFtpRequest request = ftpNone;
+        Kind kind = Kind::Failed;
+        QString reason;    // Refused: why; Failed: the client's error text
+        quint16 error = 0; // Failed: the client's error code
+        // For the log, in order: the error line ("Error = <code> (<text>)"), the files
+        // deleted, the reason for a refusal.
+        QStringList lines;
+    };
+
+    // The client's login and data mode and the trusted keys come from the run's settings,
+    // read once when the calling dialog opened.
+    explicit UpdateSession(const Settings::Snapshot &settings, QObject *parent = nullptr);
+    // A leg still running is aborted without a report; nothing it wrote stays.
+    ~UpdateSession() override;
+
+    // The client, for what a form reads of it (HostName, HostDirName, Busy, ...).
+    TFtpClient *client() const { return client_.get(); }
+    const Settings::Snapshot &settings() const { return settings_; }
+
+    // Lists the directory of the site entry into a new private listing file
+    // (createListingFile). Says why when none can be made (nothing started then). The log's first
+    // line is "Connecting...". Raises MwError as the client's DirectoryAsync does (an empty host).
+    [[nodiscard]] SysResult list(const QString &siteEntry);
+    // The rows of the listing file the last listing left (deleted once read); nothing when
+    // there is none. Raises MwError for a listing file that cannot be read.
+    std::optional<QList<ListingRow>> takeListing();
+    // Where the listing goes (and went).
+    QString listingPath() const { return listingPath_; }
+
+    // Downloads `name` from the site entry's directory into the updates directory and checks
+    // its signature. expectedSize is the listing's size (0: unknown). Says why when the name
+    // may not be saved, the updates directory cannot be used or the update's file cannot be
+    // made (nothing started then). The log's first lines name the directory and say
+    // "Connecting...". Raises MwError as the client's ReceiveAsync does.
+    [[nodiscard]] SysResult download(const QString &siteEntry, const QString &name,
+                                     qint64 expectedSize);
+    // Where download(name) saves the update.
+    static std::optional<QString> updatePathOf(const QString &name);
+
+    // How often and how long a broken-off update transfer is resumed.
+    ResumeLimits &resumeLimits() { return road_->resumeLimits; }
+
+    // Ends the running leg Cancelled at once: the request is aborted and what it wrote goes.
+    // Nothing when no leg runs.
+    void cancel();
+    bool running() const { return leg_ != ftpNone; }
+
+    // Counts `count` into the update's measurement and gives its rate and time left against
+    // `expected` ("3.2 MiB/s, 7 s left"); empty until there is a rate. For the count a form
+    // shows (the session measures every count of the update's transfer itself too).
+    QString measure(qint64 count, double expected);
+
+    // The update the last download verified (valid once a download ended Verified).
+    const VerifiedUpdate &verified() const { return verified_; }
+    // Starts it with the one start of a verified update (startVerifiedUpdate): nothing
+    // starts unless the file is still the one that was verified; the result says why.
+    UpdateStart startVerified() const;
+
+    // Events, each optional. onDisplay: every line of the run's log as it comes (the
+    // client's trace, the session's own first lines, a lost connection and its resume, and
+    // once the update's last byte is in, how much arrived in how long: that line follows
+    // onStage(Signature)). onProgress: the update's received
+    // bytes, at most one call per throttle interval and the last count once its transfer
+    // has ended; only while the listing gave a size. Setting abort stops the transfer.
+    std::function<void(QString &line)> onDisplay;
+    std::function<void(qint64 count, bool &abort)> onProgress;
+    std::function<void(Stage stage)> onStage;
+    std::function<void(const Result &result)> onFinished;
+    std::function<void(quint16 error)> onSessionConnected;
+    std::function<void(quint16 error)> onSessionClosed;
+
+private:
+    void display(const QString &line);
+    void setSite(const QString &siteEntry);
+    void requireIdle() const;
+    void clientProgress(qint64 count, bool &abort);
+    void clientDone(TFtpRequest request, quint16 error);
+    void listingDone(quint16 error);
+    void roadStage(Stage stage);
+    void roadEnded(const UpdateRoad::Result &roadResult);
+    void showPendingCount();
+    void deleteListing();
+    void finish(Result result);
+
+    Settings::Snapshot settings_;
+    std::unique_ptr<TFtpClient> client_;
+    std::unique_ptr<UpdateRoad> road_; // after the client: it goes first
+    TFtpRequest leg_ = ftpNone;
+    QString listingPath_;
+    qint64 expectedSize_ = 0;
+    ProgressThrottle throttle_;
+    TransferMeter meter_;
+    VerifiedUpdate verified_;
+};
