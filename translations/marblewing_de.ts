@@ -602,24 +602,20 @@ Es wird nichts abgerufen, bis sie berichtigt sind.</translation>
         <translation>Die Meldungen der FTP-Sitzung, die neueste zuletzt</translation>
     </message>
     <message>
-        <source>Connecting...</source>
-        <translation>Verbindung wird aufgebaut...</translation>
-    </message>
-    <message>
-        <source>Cannot create the directory &quot;%1&quot;: %2</source>
-        <translation>Das Verzeichnis „%1“ kann nicht angelegt werden: %2</translation>
-    </message>
-    <message>
         <source>%1 bytes </source>
         <translation>%1 Bytes </translation>
     </message>
     <message>
-        <source>Error = %1 (%2)</source>
-        <translation>Fehler = %1 (%2)</translation>
-    </message>
-    <message>
         <source>User cancelled operation...</source>
         <translation>Vorgang vom Benutzer abgebrochen...</translation>
+    </message>
+    <message>
+        <source>Cannot save the update in the directory &quot;%1&quot;: updates are saved in %2 only.</source>
+        <translation>Das Update kann nicht im Verzeichnis „%1“ gespeichert werden: Updates werden nur in %2 gespeichert.</translation>
+    </message>
+    <message>
+        <source>Cannot create the directory &quot;%1&quot;: updates are saved in %2 only.</source>
+        <translation>Das Verzeichnis „%1“ kann nicht angelegt werden: Updates werden nur in %2 gespeichert.</translation>
     </message>
 </context>
 <context>
@@ -735,6 +731,17 @@ Es wird nichts abgerufen, bis sie berichtigt sind.</translation>
     </message>
 </context>
 <context>
+    <name>UpdateSession</name>
+    <message>
+        <source>The FTP session is busy with another request.</source>
+        <translation>Die FTP-Sitzung ist mit einer anderen Anfrage beschäftigt.</translation>
+    </message>
+    <message>
+        <source>Connecting...</source>
+        <translation>Verbindung wird aufgebaut...</translation>
+    </message>
+</context>
+<context>
     <name>UpdateSignature</name>
     <message>
         <source>Signature check failed: the crypto library did not start.</source>
@@ -779,18 +786,6 @@ Es wird nichts abgerufen, bis sie berichtigt sind.</translation>
     <message>
         <source>Signature check failed: the signature file cannot be read.</source>
         <translation>Signaturprüfung fehlgeschlagen: Die Signaturdatei kann nicht gelesen werden.</translation>
-    </message>
-    <message>
-        <source>The verified update cannot be made executable.</source>
-        <translation>Das geprüfte Update kann nicht ausführbar gemacht werden.</translation>
-    </message>
-    <message>
-        <source>%1: the update is not started.</source>
-        <translation>%1: Das Update wird nicht gestartet.</translation>
-    </message>
-    <message>
-        <source> The update was deleted and is not started.</source>
-        <translation> Das Update wurde gelöscht und wird nicht gestartet.</translation>
     </message>
     <message>
         <source>No signature (%1) for the update on the site: it was deleted and is not started.</source>
@@ -913,16 +908,8 @@ Es wird nichts abgerufen, bis sie berichtigt sind.</translation>
         <translation>%1 Bytes</translation>
     </message>
     <message>
-        <source>Error = %1 (%2)</source>
-        <translation>Fehler = %1 (%2)</translation>
-    </message>
-    <message>
         <source>OK...</source>
         <translation>OK...</translation>
-    </message>
-    <message>
-        <source>Connecting...</source>
-        <translation>Verbindung wird aufgebaut...</translation>
     </message>
     <message>
         <source>User cancelled session!</source>
