@@ -170,14 +170,14 @@ std::optional<QString> captureOutput(const QString &commandLine, QStringList &li
                                      int waitLimitMs, CaptureBounds bounds) {
     OutputPipe pipe;
     if (!pipe.open())
-        return QStringLiteral("Not a valid Handle for STDOUT");
+        return QCoreApplication::translate("CapturedRun", "Not a valid Handle for STDOUT");
     lines.clear();
     const std::optional<QStringList> words = SplitCommandLine(commandLine);
     ProcessHandle process = words ? spawnWithOutputTo(*words, pipe.writeFd) : ProcessHandle();
     pipe.closeWriteEnd();
     if (!process.isValid()) {
         ::close(pipe.readFd);
-        return QStringLiteral("Could not create process");
+        return QCoreApplication::translate("CapturedRun", "Could not create process");
     }
 
     QString pendingLine;

@@ -1,5 +1,7 @@
 #include "common/CommandLine.h"
 
+#include "common/Translations.h"
+
 #include <QCoreApplication>
 #include <QStringList>
 
@@ -44,20 +46,26 @@ QString programVersion() {
 }
 
 std::optional<int> readCommandLine(int argc, char **argv, const QString &programName,
-                                   QCommandLineParser &parser) {
+                                   const QString &toTranslations, QCommandLineParser &parser,
+                                   const std::function<void(QCommandLineParser &)> &addOptions) {
     // The parser takes the program's name for its help from a core application; a core
-    // application needs no window system, and it is gone before the GUI one is made.
+    // application needs no window system, and it is gone before the GUI one is made. The
+    // translations are installed into it before any text of the help is made.
     int coreArgc = argc;
     const QCoreApplication core(coreArgc, argv);
     QCoreApplication::setApplicationName(programName);
     QCoreApplication::setApplicationVersion(programVersion());
+    const InstalledTranslations translations(
+        textLocale(), translationDirs(QCoreApplication::applicationDirPath(), toTranslations));
+    addOptions(parser);
 
     // Qt's options are written with one dash; "-abc" is the option "abc", not "-a -b -c".
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     // Not addHelpOption(): its --help-all would promise Qt's options, whose help only a GUI
     // application can give.
-    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
-                                  QStringLiteral("Displays help on commandline options."));
+    const QCommandLineOption help(
+        {QStringLiteral("h"), QStringLiteral("help")},
+        QCoreApplication::translate("CommandLine", "Displays help on commandline options."));
     parser.addOption(help);
     const QCommandLineOption version = parser.addVersionOption();
     for (const char *name : kQtOptionsWithValue)
@@ -66,15 +74,20 @@ std::optional<int> readCommandLine(int argc, char **argv, const QString &program
         addHidden(parser, name, false);
 
     const QString tryHelp =
-        QStringLiteral("Try '%1 --help' for more information.\n").arg(programName);
+        QCoreApplication::translate("CommandLine", "Try '%1 --help' for more information.")
+            .arg(programName) +
+        u'\n';
     if (!parser.parse(QCoreApplication::arguments())) {
         printTo(stderr, programName + QStringLiteral(": ") + parser.errorText() + u'\n' + tryHelp);
         return 2;
     }
     if (parser.isSet(help)) {
-        printTo(stdout, parser.helpText() +
-                            QStringLiteral("\nQt's own options, such as -platform NAME and -style "
-                                           "NAME, are accepted as well.\n"));
+        printTo(stdout, parser.helpText() + u'\n' +
+                            QCoreApplication::translate("CommandLine",
+                                                        "Qt's own options, such as -platform "
+                                                        "NAME and -style NAME, are accepted as "
+                                                        "well.") +
+                            u'\n');
         return 0;
     }
     if (parser.isSet(version)) {
@@ -82,9 +95,9 @@ std::optional<int> readCommandLine(int argc, char **argv, const QString &program
         return 0;
     }
     if (!parser.positionalArguments().isEmpty()) {
-        printTo(stderr, QStringLiteral("%1: Unexpected argument '%2'.\n")
+        printTo(stderr, QCoreApplication::translate("CommandLine", "%1: Unexpected argument '%2'.")
                                 .arg(programName, parser.positionalArguments().constFirst()) +
-                            tryHelp);
+                            u'\n' + tryHelp);
         return 2;
     }
     return std::nullopt;

@@ -2,6 +2,7 @@
 
 #include "common/Text8.h"
 
+#include <QCoreApplication>
 #include <QRandomGenerator>
 #include <QStringDecoder>
 
@@ -85,12 +86,14 @@ SysResult writeFile(const QString &path, const QString &text) {
     const QString directoryPath = path.left(path.lastIndexOf(u'/') + 1);
     const QString name = path.mid(path.lastIndexOf(u'/') + 1);
     if (name.isEmpty() || name == u"." || name == u"..")
-        return SysResult::fromErrno(QStringLiteral("Cannot create"), path, EISDIR);
+        return SysResult::fromErrno(QCoreApplication::translate("SysResult", "Cannot create"), path,
+                                    EISDIR);
     const int directory =
         ::open(directoryPath.isEmpty() ? "." : toBytes8(directoryPath).constData(),
                O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (directory < 0)
-        return SysResult::fromErrno(QStringLiteral("Cannot create"), path);
+        return SysResult::fromErrno(QCoreApplication::translate("SysResult", "Cannot create"),
+                                    path);
     // A new file beside the old one, made exclusively and without following a link, then
     // renamed over the name: a link standing at the name is replaced, never followed, and a
     // reader sees the old entry or the whole new one.
@@ -105,7 +108,8 @@ SysResult writeFile(const QString &path, const QString &text) {
             break;
     }
     if (fd < 0) {
-        const SysResult failure = SysResult::fromErrno(QStringLiteral("Cannot create"), path);
+        const SysResult failure =
+            SysResult::fromErrno(QCoreApplication::translate("SysResult", "Cannot create"), path);
         ::close(directory);
         return failure;
     }
@@ -118,15 +122,19 @@ SysResult writeFile(const QString &path, const QString &text) {
         if (n >= 0)
             done += n;
         else if (errno != EINTR)
-            result = SysResult::fromErrno(QStringLiteral("Cannot write"), path);
+            result = SysResult::fromErrno(QCoreApplication::translate("SysResult", "Cannot write"),
+                                          path);
     }
     if (result && ::fsync(fd) != 0)
-        result = SysResult::fromErrno(QStringLiteral("Cannot write"), path);
+        result =
+            SysResult::fromErrno(QCoreApplication::translate("SysResult", "Cannot write"), path);
     if (::close(fd) != 0 && result && errno != EINTR)
-        result = SysResult::fromErrno(QStringLiteral("Cannot write"), path);
+        result =
+            SysResult::fromErrno(QCoreApplication::translate("SysResult", "Cannot write"), path);
     if (result &&
         ::renameat(directory, temporary.constData(), directory, toBytes8(name).constData()) != 0)
-        result = SysResult::fromErrno(QStringLiteral("Cannot replace"), path);
+        result =
+            SysResult::fromErrno(QCoreApplication::translate("SysResult", "Cannot replace"), path);
     if (!result)
         ::unlinkat(directory, temporary.constData(), 0);
     ::close(directory);

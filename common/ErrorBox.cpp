@@ -21,7 +21,8 @@ bool runGuarded(QWidget *parent, const std::function<void()> &body) {
     } catch (const std::exception &e) {
         showErrorBox(parent, QString::fromLocal8Bit(e.what()));
     } catch (...) {
-        showErrorBox(parent, QStringLiteral("An unexpected error occurred."));
+        showErrorBox(parent,
+                     QCoreApplication::translate("ErrorBox", "An unexpected error occurred."));
     }
     return false;
 }

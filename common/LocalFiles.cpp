@@ -2,6 +2,8 @@
 
 #include "common/Text8.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 
 #include <cerrno>
@@ -29,7 +31,7 @@ bool isWritableDirectory(const QString &path, int extraAccess) {
 }
 
 SysResult deleteFile(const QString &path) {
-    const QString what = QStringLiteral("Cannot delete");
+    const QString what = QCoreApplication::translate("SysResult", "Cannot delete");
     if (path.isEmpty())
         return SysResult::fromErrno(what, path, ENOENT);
     if (::unlink(toBytes8(path).constData()) == 0 || errno == ENOENT)
@@ -38,7 +40,7 @@ SysResult deleteFile(const QString &path) {
 }
 
 SysResult createDirectory(const QString &path) {
-    const QString what = QStringLiteral("Cannot create the directory");
+    const QString what = QCoreApplication::translate("SysResult", "Cannot create the directory");
     if (path.isEmpty())
         return SysResult::fromErrno(what, path, ENOENT);
     if (::mkdir(toBytes8(path).constData(), 0777) == 0)
@@ -50,7 +52,7 @@ SysResult createDirectory(const QString &path) {
 }
 
 SysResult makeExecutable(const QString &path) {
-    const QString what = QStringLiteral("Cannot make executable");
+    const QString what = QCoreApplication::translate("SysResult", "Cannot make executable");
     const QByteArray name = toBytes8(path);
     struct stat st {};
     if (::stat(name.constData(), &st) != 0)
@@ -66,7 +68,7 @@ SysResult makeExecutable(const QString &path) {
 SysValue<QByteArray> readWholeFile(const QString &path, qsizetype maxBytes) {
     const int fd = ::open(toBytes8(path).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        return SysResult::fromErrno(QStringLiteral("Cannot open"), path);
+        return SysResult::fromErrno(QCoreApplication::translate("SysResult", "Cannot open"), path);
     QByteArray content;
     char buffer[65536];
     for (;;) {
@@ -77,7 +79,8 @@ SysValue<QByteArray> readWholeFile(const QString &path, qsizetype maxBytes) {
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
-            const SysResult failure = SysResult::fromErrno(QStringLiteral("Cannot read"), path);
+            const SysResult failure =
+                SysResult::fromErrno(QCoreApplication::translate("SysResult", "Cannot read"), path);
             ::close(fd);
             return failure;
         }
@@ -87,7 +90,9 @@ SysValue<QByteArray> readWholeFile(const QString &path, qsizetype maxBytes) {
         if (maxBytes >= 0 && content.size() > maxBytes) {
             ::close(fd);
             return SysResult::failure(
-                QStringLiteral("%1 is larger than %2 bytes.").arg(path).arg(maxBytes), EFBIG);
+                QCoreApplication::translate("LocalFiles", "%1 is larger than %2 bytes.")
+                    .arg(path, QString::number(maxBytes)),
+                EFBIG);
         }
     }
     ::close(fd);
@@ -103,7 +108,7 @@ QString namePart(const QString &path) {
 }
 
 QString deletingLine(const QString &path) {
-    return QStringLiteral("Deleting ") + namePart(path) + QStringLiteral("...");
+    return QCoreApplication::translate("LocalFiles", "Deleting %1...").arg(namePart(path));
 }
 
 } // namespace LocalFiles

@@ -6,6 +6,7 @@
 #include "common/Text8.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -35,7 +36,8 @@ SysResult writeWholeFile(const QString &path, const QByteArray &content) {
     FileDescriptor file(
         ::open(toBytes8(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
     if (file.get() < 0)
-        return SysResult::fromErrno(QStringLiteral("Cannot create"), path);
+        return SysResult::fromErrno(QCoreApplication::translate("SysResult", "Cannot create"),
+                                    path);
     qsizetype done = 0;
     while (done < content.size()) {
         const ssize_t n = ::write(file.get(), content.constData() + done,
@@ -43,7 +45,8 @@ SysResult writeWholeFile(const QString &path, const QByteArray &content) {
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
-            return SysResult::fromErrno(QStringLiteral("Cannot write"), path);
+            return SysResult::fromErrno(QCoreApplication::translate("SysResult", "Cannot write"),
+                                        path);
         done += n;
     }
     return {};

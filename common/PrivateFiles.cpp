@@ -2,6 +2,8 @@
 
 #include "common/Text8.h"
 
+#include <QCoreApplication>
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -18,18 +20,25 @@ SharedFd::SharedFd(int fd)
 SysResult checkPrivateDirectory(const QString &path, const struct stat &st) {
     if (S_ISLNK(st.st_mode))
         return SysResult::failure(
-            QStringLiteral("The directory %1 is a symbolic link; it is not used.").arg(path),
+            QCoreApplication::translate("PrivateFiles",
+                                        "The directory %1 is a symbolic link; it is not used.")
+                .arg(path),
             ELOOP);
     if (!S_ISDIR(st.st_mode))
         return SysResult::failure(
-            QStringLiteral("%1 is not a directory; it is not used.").arg(path), ENOTDIR);
+            QCoreApplication::translate("PrivateFiles", "%1 is not a directory; it is not used.")
+                .arg(path),
+            ENOTDIR);
     if (st.st_uid != ::geteuid())
         return SysResult::failure(
-            QStringLiteral("The directory %1 belongs to another user; it is not used.").arg(path),
+            QCoreApplication::translate("PrivateFiles",
+                                        "The directory %1 belongs to another user; it is not used.")
+                .arg(path),
             EPERM);
     if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
         return SysResult::failure(
-            QStringLiteral("The directory %1 may be written by other users; it is not used.")
+            QCoreApplication::translate(
+                "PrivateFiles", "The directory %1 may be written by other users; it is not used.")
                 .arg(path),
             EPERM);
     return {};
@@ -46,14 +55,16 @@ SysValue<CheckedDirectory> CheckedDirectory::open(const QString &path) {
                 if (SysResult checked = checkPrivateDirectory(path, st); !checked)
                     return checked;
         }
-        return SysResult::fromErrno(QStringLiteral("Cannot open the directory"), path, error);
+        return SysResult::fromErrno(
+            QCoreApplication::translate("SysResult", "Cannot open the directory"), path, error);
     }
     CheckedDirectory directory;
     directory.path_ = path;
     directory.fd_ = SharedFd(fd);
     struct stat st {};
     if (::fstat(fd, &st) != 0)
-        return SysResult::fromErrno(QStringLiteral("Cannot examine the directory"), path);
+        return SysResult::fromErrno(
+            QCoreApplication::translate("SysResult", "Cannot examine the directory"), path);
     if (SysResult checked = checkPrivateDirectory(path, st); !checked)
         return checked;
     return directory;
@@ -62,15 +73,18 @@ SysValue<CheckedDirectory> CheckedDirectory::open(const QString &path) {
 SysResult CheckedDirectory::recheck() const {
     struct stat opened {};
     if (!isOpen() || ::fstat(fd(), &opened) != 0)
-        return SysResult::fromErrno(QStringLiteral("Cannot examine the directory"), path_,
-                                    isOpen() ? errno : EBADF);
+        return SysResult::fromErrno(
+            QCoreApplication::translate("SysResult", "Cannot examine the directory"), path_,
+            isOpen() ? errno : EBADF);
     if (SysResult checked = checkPrivateDirectory(path_, opened); !checked)
         return checked;
     struct stat named {};
     if (::lstat(toBytes8(path_).constData(), &named) != 0 || named.st_dev != opened.st_dev ||
         named.st_ino != opened.st_ino)
         return SysResult::failure(
-            QStringLiteral("The directory %1 was moved or replaced.").arg(path_), ESTALE);
+            QCoreApplication::translate("PrivateFiles", "The directory %1 was moved or replaced.")
+                .arg(path_),
+            ESTALE);
     return {};
 }
 
@@ -79,8 +93,9 @@ SysValue<CheckedDirectory> makePrivateDirectory(const QString &path) {
     for (qsizetype slash = bytes.indexOf('/', 1);; slash = bytes.indexOf('/', slash + 1)) {
         const QByteArray level = slash < 0 ? bytes : bytes.left(slash);
         if (!level.isEmpty() && ::mkdir(level.constData(), 0700) != 0 && errno != EEXIST)
-            return SysResult::fromErrno(QStringLiteral("Cannot create the directory"),
-                                        fromBytes8(level));
+            return SysResult::fromErrno(
+                QCoreApplication::translate("SysResult", "Cannot create the directory"),
+                fromBytes8(level));
         if (slash < 0)
             break;
     }
@@ -91,7 +106,7 @@ SysValue<SharedFd> createPrivateFile(const CheckedDirectory &directory, const QS
     const int fd = ::openat(directory.fd(), toBytes8(name).constData(),
                             O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
-        return SysResult::fromErrno(QStringLiteral("Cannot create"),
+        return SysResult::fromErrno(QCoreApplication::translate("SysResult", "Cannot create"),
                                     directory.path() + u'/' + name);
     return SharedFd(fd);
 }
@@ -99,7 +114,8 @@ SysValue<SharedFd> createPrivateFile(const CheckedDirectory &directory, const QS
 SysResult removePrivateFile(const CheckedDirectory &directory, const QString &name) {
     if (::unlinkat(directory.fd(), toBytes8(name).constData(), 0) == 0 || errno == ENOENT)
         return {};
-    return SysResult::fromErrno(QStringLiteral("Cannot delete"), directory.path() + u'/' + name);
+    return SysResult::fromErrno(QCoreApplication::translate("SysResult", "Cannot delete"),
+                                directory.path() + u'/' + name);
 }
 
 FileIdentity FileIdentity::of(const struct stat &st) {
@@ -119,6 +135,7 @@ bool FileIdentity::operator==(const FileIdentity &other) const {
 SysValue<FileIdentity> identityOf(int fd, const QString &path) {
     struct stat st {};
     if (::fstat(fd, &st) != 0)
-        return SysResult::fromErrno(QStringLiteral("Cannot examine"), path);
+        return SysResult::fromErrno(QCoreApplication::translate("SysResult", "Cannot examine"),
+                                    path);
     return FileIdentity::of(st);
 }

@@ -6,6 +6,7 @@
 #include "common/Text8.h"
 #include "common/UpdateSignature.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -81,6 +82,8 @@ QString applyPassword(const QString &text, Snapshot &snapshot) {
     return {};
 }
 
+const char *const kTrustedKeysName = "trusted_keys";
+
 QString applyTrustedKeys(const QString &text, Snapshot &snapshot) {
     static const QRegularExpression separators(QStringLiteral("[, ]+"));
     const QStringList keys = text.split(separators, Qt::SkipEmptyParts);
@@ -107,7 +110,7 @@ const std::vector<Key> &keys() {
     static const std::vector<Key> table = {
         {"site", "MWUPD_SITE_HOST", applySite},
         {"password", "MWUPD_FTP_PASSWORD", applyPassword},
-        {"trusted_keys", "MWUPD_TRUSTED_KEY", applyTrustedKeys},
+        {kTrustedKeysName, "MWUPD_TRUSTED_KEY", applyTrustedKeys},
         {"ftp_mode", "MWUPD_FTP_MODE", applyFtpMode},
     };
     return table;
@@ -134,13 +137,17 @@ void applyValue(const Key &key, const QString &source, const QString &text, Snap
         return;
     QString problem;
     if (text.contains(u'\n') || text.contains(u'\r'))
-        problem = QStringLiteral("the value contains a line break.");
+        problem = QCoreApplication::translate("Settings", "the value contains a line break.");
     else if (std::any_of(text.begin(), text.end(), isControl))
-        problem = QStringLiteral("the value contains a control character.");
+        problem =
+            QCoreApplication::translate("Settings", "the value contains a control character.");
     else
         problem = key.apply(text, snapshot);
-    if (!problem.isEmpty())
-        snapshot.problems.append(source + QStringLiteral(": ") + problem);
+    if (problem.isEmpty())
+        return;
+    snapshot.problems.append(source + QStringLiteral(": ") + problem);
+    if (qstrcmp(key.name, kTrustedKeysName) == 0)
+        snapshot.trustedKeysRefused = true;
 }
 
 // The value after "=": unquoted, or in double quotes with the escapes \" and \\. The
@@ -154,8 +161,9 @@ ValueText valueOf(QStringView written) {
     if (!written.startsWith(u'"')) {
         if (written.contains(u'"'))
             return {{},
-                    QStringLiteral("a double quote stands inside a value that is not quoted "
-                                   "(quote the whole value and write \\\" for the quote).")};
+                    QCoreApplication::translate(
+                        "Settings", "a double quote stands inside a value that is not quoted "
+                                    "(quote the whole value and write \\\" for the quote).")};
         return {written.toString(), {}};
     }
     QString text;
@@ -163,51 +171,62 @@ ValueText valueOf(QStringView written) {
         const QChar c = written[i];
         if (c == u'"') {
             if (!withoutBlanks(written.sliced(i + 1)).isEmpty())
-                return {{}, QStringLiteral("something follows the value's closing quote.")};
+                return {{},
+                        QCoreApplication::translate(
+                            "Settings", "something follows the value's closing quote.")};
             return {text, {}};
         }
         if (c == u'\\') {
             if (i + 1 == written.size() || (written[i + 1] != u'"' && written[i + 1] != u'\\'))
-                return {{}, QStringLiteral("a quoted value knows only the escapes \\\" and \\\\.")};
+                return {{},
+                        QCoreApplication::translate(
+                            "Settings", "a quoted value knows only the escapes \\\" and \\\\.")};
             ++i;
         }
         text += written[i];
     }
-    return {{}, QStringLiteral("the value's double quote is not closed.")};
+    return {{}, QCoreApplication::translate("Settings", "the value's double quote is not closed.")};
 }
 
 // One line of a file: nothing for a blank line, a comment or the header, else what it sets
 // or why it is refused.
 void readLine(const QString &inFile, qsizetype number, QStringView line, Snapshot &snapshot) {
-    const QString atLine = inFile + QStringLiteral(", line %1").arg(number);
+    const QString atLine =
+        QCoreApplication::translate("Settings", "%1, line %2").arg(inFile, QString::number(number));
     const auto refuse = [&](const QString &why) {
-        snapshot.problems.append(atLine + QStringLiteral(": \"") + shown(line) +
-                                 QStringLiteral("\" ") + why);
+        snapshot.problems.append(
+            QCoreApplication::translate("Settings", "%1: \"%2\" %3").arg(atLine, shown(line), why));
     };
     if (std::any_of(line.begin(), line.end(), [](QChar c) { return isControl(c) && c != u'\t'; }))
-        return refuse(QStringLiteral("holds a control character."));
+        return refuse(QCoreApplication::translate("Settings", "holds a control character."));
     const QStringView text = withoutBlanks(line);
     if (text.isEmpty() || text.startsWith(u'#') || text.startsWith(u';') ||
         text == QLatin1String("[General]"))
         return;
     if (text.startsWith(u'['))
-        return refuse(QStringLiteral("is not a section this program reads (only [General])."));
+        return refuse(QCoreApplication::translate(
+            "Settings", "is not a section this program reads (only [General])."));
     const qsizetype equals = text.indexOf(u'=');
     if (equals < 0)
-        return refuse(QStringLiteral("is not key = value, a comment or [General]."));
+        return refuse(
+            QCoreApplication::translate("Settings", "is not key = value, a comment or [General]."));
     const QStringView name = withoutBlanks(text.first(equals));
     if (name.isEmpty())
-        return refuse(QStringLiteral("names no key."));
-    const QString source = atLine + QStringLiteral(", key ") + shown(name);
+        return refuse(QCoreApplication::translate("Settings", "names no key."));
+    const QString source =
+        QCoreApplication::translate("Settings", "%1, key %2").arg(atLine, shown(name));
     const Key *key = findKey(name);
     if (!key) {
-        snapshot.problems.append(source + QStringLiteral(": not a setting of this program (") +
-                                 listOfKeys() + QStringLiteral(")."));
+        snapshot.problems.append(
+            QCoreApplication::translate("Settings", "%1: not a setting of this program (%2).")
+                .arg(source, listOfKeys()));
         return;
     }
     const ValueText value = valueOf(withoutBlanks(text.sliced(equals + 1)));
     if (!value.problem.isEmpty()) {
         snapshot.problems.append(source + QStringLiteral(": ") + value.problem);
+        if (qstrcmp(key->name, kTrustedKeysName) == 0)
+            snapshot.trustedKeysRefused = true;
         return;
     }
     applyValue(*key, source, value.text, snapshot);
@@ -229,14 +248,15 @@ void readFile(const QString &path, Snapshot &snapshot) {
     const int code = content.result().errorCode();
     if (code == ENOENT || code == ENOTDIR)
         return;
-    const QString inFile = QStringLiteral("Settings file %1").arg(path);
     if (code == EFBIG)
-        snapshot.problems.append(inFile + QStringLiteral(" is larger than %1 bytes: it is not "
-                                                         "a settings file.")
-                                              .arg(kMaxFileBytes));
+        snapshot.problems.append(QCoreApplication::translate("Settings",
+                                                             "Settings file %1 is larger than %2 "
+                                                             "bytes: it is not a settings file.")
+                                     .arg(path, QString::number(kMaxFileBytes)));
     else
         snapshot.problems.append(
-            inFile + QStringLiteral(" cannot be read: %1.").arg(content.result().reason()));
+            QCoreApplication::translate("Settings", "Settings file %1 cannot be read: %2.")
+                .arg(path, content.result().reason()));
 }
 
 } // namespace
@@ -264,7 +284,7 @@ QStringList standardFiles() {
 }
 
 void readFileText(const QString &path, const QByteArray &text, Snapshot &snapshot) {
-    const QString inFile = QStringLiteral("Settings file %1").arg(path);
+    const QString inFile = QCoreApplication::translate("Settings", "Settings file %1").arg(path);
     // Every byte is one character (the system's 8-bit text): the password's bytes are sent
     // as the file holds them, as they are from a variable.
     QString content = fromBytes8(text);
@@ -285,20 +305,19 @@ Snapshot read(const QStringList &files) {
         readFile(file, snapshot);
     for (const Key &key : keys()) {
         // Environment text is 8-bit, like every name and path of the system.
-        applyValue(key, QStringLiteral("Environment variable ") + QLatin1String(key.variable),
+        applyValue(key,
+                   QCoreApplication::translate("Settings", "Environment variable %1")
+                       .arg(QLatin1String(key.variable)),
                    fromBytes8(qgetenv(key.variable)).trimmed(), snapshot);
     }
-    const bool keyRefused =
-        std::any_of(snapshot.problems.cbegin(), snapshot.problems.cend(), [](const QString &p) {
-            return p.contains(QLatin1String("key trusted_keys:")) ||
-                   p.startsWith(QLatin1String("Environment variable MWUPD_TRUSTED_KEY:"));
-        });
-    if (snapshot.trustedKeys.isEmpty() && !keyRefused) {
-        const QString userFile = files.isEmpty() ? QStringLiteral("(none)") : files.last();
+    if (snapshot.trustedKeys.isEmpty() && !snapshot.trustedKeysRefused) {
+        const QString userFile =
+            files.isEmpty() ? QCoreApplication::translate("Settings", "(none)") : files.last();
         snapshot.problems.append(
-            QStringLiteral("Settings file %1, key trusted_keys: no trusted key is set, so no "
-                           "update can be verified. Set it (or MWUPD_TRUSTED_KEY) to the "
-                           "publisher's minisign public key, the second line of their .pub file.")
+            QCoreApplication::translate(
+                "Settings", "Settings file %1, key trusted_keys: no trusted key is set, so no "
+                            "update can be verified. Set it (or MWUPD_TRUSTED_KEY) to the "
+                            "publisher's minisign public key, the second line of their .pub file.")
                 .arg(userFile));
     }
     return snapshot;

@@ -45,6 +45,8 @@ struct [[nodiscard]] Snapshot {
     // One line per problem, naming the file and its line, or the variable, and the key.
     // A dialog fetches nothing while there is one.
     QStringList problems;
+    // A trusted_keys value (from a file or the variable) was refused; its problem is listed.
+    bool trustedKeysRefused = false;
 
     bool usable() const { return problems.isEmpty(); }
     // The default site entry: the site followed by "/pub/marblewing".

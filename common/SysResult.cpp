@@ -1,5 +1,7 @@
 #include "common/SysResult.h"
 
+#include <QCoreApplication>
+
 #include <cerrno>
 #include <cstring>
 
@@ -19,5 +21,5 @@ QString SysResult::reason() const {
     char buffer[256];
     const char *text = ::strerror_r(code_, buffer, sizeof buffer);
     return text && *text ? QString::fromLocal8Bit(text)
-                         : QStringLiteral("Unknown error %1").arg(code_);
+                         : QCoreApplication::translate("SysResult", "Unknown error %1").arg(code_);
 }

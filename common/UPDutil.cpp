@@ -120,7 +120,8 @@ QString LastErrorText() {
     const int code = errno;
     char buffer[256];
     const char *text = ::strerror_r(code, buffer, sizeof buffer);
-    QString message =
-        text && *text ? QString::fromLocal8Bit(text) : QStringLiteral("Unknown error %1").arg(code);
+    QString message = text && *text
+                          ? QString::fromLocal8Bit(text)
+                          : QCoreApplication::translate("SysResult", "Unknown error %1").arg(code);
     return message + u'\n';
 }

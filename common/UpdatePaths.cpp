@@ -4,6 +4,7 @@
 #include "common/LocalFiles.h"
 #include "common/Text8.h"
 
+#include <QCoreApplication>
 #include <QRandomGenerator>
 
 #include <cerrno>
@@ -82,8 +83,9 @@ SysValue<CheckedDirectory> openUpdatesDirectory() {
     if (directory == privateUpdatesDirectory())
         return makePrivateDirectory(directory);
     if (::mkdir(toBytes8(directory).constData(), 0700) != 0 && errno != EEXIST)
-        return SysResult::fromErrno(QStringLiteral("Cannot create the updates directory"),
-                                    directory);
+        return SysResult::fromErrno(
+            QCoreApplication::translate("SysResult", "Cannot create the updates directory"),
+            directory);
     return CheckedDirectory::open(directory);
 }
 
@@ -101,11 +103,13 @@ std::optional<QString> updateFilePath(const QString &name) {
 }
 
 QString refusedNameMessage(const QString &name) {
-    return QStringLiteral("Refused to download \"%1\": not a plain file name.").arg(name);
+    return QCoreApplication::translate("UpdatePaths",
+                                       "Refused to download \"%1\": not a plain file name.")
+        .arg(name);
 }
 
 QString updatesDirectoryLine(const QString &directory) {
-    return QStringLiteral("Saving to %1").arg(directory);
+    return QCoreApplication::translate("UpdatePaths", "Saving to %1").arg(directory);
 }
 
 SysValue<CheckedDirectory> openListingDirectory() {
@@ -119,9 +123,10 @@ SysValue<CheckedDirectory> openListingDirectory() {
 SysValue<QString> createListingFile(const QString &fileName) {
     const SysValue<CheckedDirectory> directory = openListingDirectory();
     if (!directory)
-        return SysResult::failure(QStringLiteral("Cannot save the listing: ") +
-                                      directory.errorText(),
-                                  directory.result().errorCode());
+        return SysResult::failure(
+            QCoreApplication::translate("UpdatePaths", "Cannot save the listing: %1")
+                .arg(directory.errorText()),
+            directory.result().errorCode());
     for (int attempt = 0;; ++attempt) {
         const QString name =
             fileName + u'.' +
@@ -130,8 +135,9 @@ SysValue<QString> createListingFile(const QString &fileName) {
         if (file)
             return directory->path() + u'/' + name;
         if (file.result().errorCode() != EEXIST || attempt == 16)
-            return SysResult::failure(QStringLiteral("Cannot save the listing: ") +
-                                          file.errorText(),
-                                      file.result().errorCode());
+            return SysResult::failure(
+                QCoreApplication::translate("UpdatePaths", "Cannot save the listing: %1")
+                    .arg(file.errorText()),
+                file.result().errorCode());
     }
 }

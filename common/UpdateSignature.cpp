@@ -5,6 +5,7 @@
 #include "common/Text8.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QList>
 
 #include <algorithm>
@@ -91,16 +92,19 @@ namespace {
 // The trusted keys decoded, or the problem with them.
 std::variant<QList<QByteArray>, SignatureCheck> trustedKeysOf(const QStringList &trustedKeys) {
     if (sodium_init() < 0)
-        return failed(QStringLiteral("Signature check failed: the crypto library did not start."));
+        return failed(QCoreApplication::translate(
+            "UpdateSignature", "Signature check failed: the crypto library did not start."));
     if (trustedKeys.isEmpty())
-        return failed(QStringLiteral("Signature check failed: no trusted update key is "
-                                     "configured (trusted_keys, MWUPD_TRUSTED_KEY)."));
+        return failed(QCoreApplication::translate(
+            "UpdateSignature", "Signature check failed: no trusted update key is "
+                               "configured (trusted_keys, MWUPD_TRUSTED_KEY)."));
     QList<QByteArray> keys;
     for (const QString &trustedKey : trustedKeys) {
         const std::optional<QByteArray> key = decodePublicKey(trustedKey);
         if (!key)
-            return failed(QStringLiteral("Signature check failed: a trusted update key is not "
-                                         "a valid minisign public key."));
+            return failed(QCoreApplication::translate(
+                "UpdateSignature", "Signature check failed: a trusted update key is not "
+                                   "a valid minisign public key."));
         keys.append(*key);
     }
     return keys;
@@ -117,39 +121,44 @@ SignatureCheck verifySignature(const std::function<std::optional<QByteArray>()> 
             l.chop(1);
     if (lines.size() < 4 || !lines[0].startsWith(kUntrustedPrefix) ||
         !lines[2].startsWith(kTrustedPrefix))
-        return failed(QStringLiteral("Signature check failed: the signature file is malformed."));
+        return failed(QCoreApplication::translate(
+            "UpdateSignature", "Signature check failed: the signature file is malformed."));
     const std::optional<QByteArray> signatureLine = decodeBase64(lines[1], kSignatureLineBytes);
     const std::optional<QByteArray> globalSignature = decodeBase64(lines[3], crypto_sign_BYTES);
     if (!signatureLine || !globalSignature)
-        return failed(QStringLiteral("Signature check failed: the signature file is malformed."));
+        return failed(QCoreApplication::translate(
+            "UpdateSignature", "Signature check failed: the signature file is malformed."));
 
     const QByteArray keyId = signatureLine->mid(2, kKeyIdBytes);
     const auto key = std::find_if(keys.cbegin(), keys.cend(), [&](const QByteArray &k) {
         return k.mid(2, kKeyIdBytes) == keyId;
     });
     if (key == keys.cend())
-        return failed(
-            QStringLiteral("Signature check failed: the update is signed by another key."));
+        return failed(QCoreApplication::translate(
+            "UpdateSignature", "Signature check failed: the update is signed by another key."));
     if (!signatureLine->startsWith("ED"))
-        return failed(
-            QStringLiteral("Signature check failed: only prehashed (ED) signatures are accepted."));
+        return failed(QCoreApplication::translate(
+            "UpdateSignature",
+            "Signature check failed: only prehashed (ED) signatures are accepted."));
 
     const std::optional<QByteArray> updateDigest = digest();
     if (!updateDigest)
-        return failed(QStringLiteral("Signature check failed: the update cannot be read."));
+        return failed(QCoreApplication::translate(
+            "UpdateSignature", "Signature check failed: the update cannot be read."));
     const QByteArray publicKey = key->mid(2 + kKeyIdBytes);
     const QByteArray signature = signatureLine->mid(2 + kKeyIdBytes);
     if (!verifyDetached(signature, *updateDigest, publicKey))
-        return failed(
-            QStringLiteral("Signature check failed: the update does not match its signature."));
+        return failed(QCoreApplication::translate(
+            "UpdateSignature", "Signature check failed: the update does not match its signature."));
 
     const QByteArray trustedComment = lines[2].mid(kTrustedPrefix.size());
     if (!verifyDetached(*globalSignature, signature + trustedComment, publicKey))
-        return failed(QStringLiteral(
+        return failed(QCoreApplication::translate(
+            "UpdateSignature",
             "Signature check failed: the signature's trusted comment is not authentic."));
     if (fileNameInComment(trustedComment) != expectedName)
-        return failed(
-            QStringLiteral("Signature check failed: the signature was made for another file."));
+        return failed(QCoreApplication::translate(
+            "UpdateSignature", "Signature check failed: the signature was made for another file."));
     return {true, QString()};
 }
 
@@ -185,7 +194,8 @@ SignatureCheck verifyUpdateSignature(const QString &filePath, const QString &sig
     const SysValue<QByteArray> text =
         LocalFiles::readWholeFile(signaturePath, kMaxSignatureFileBytes);
     if (!text)
-        return failed(QStringLiteral("Signature check failed: the signature file cannot be read."));
+        return failed(QCoreApplication::translate(
+            "UpdateSignature", "Signature check failed: the signature file cannot be read."));
     return verifySignature([&] { return hashFile(filePath); }, *text, expectedName,
                            std::get<QList<QByteArray>>(keys));
 }
@@ -200,7 +210,9 @@ SignatureCheck verifyHashedUpdate(const QByteArray &digest, const QByteArray &si
 }
 
 QString missingSignatureMessage(const QString &chosenName) {
-    return QStringLiteral("No signature (%1) for the update on the site: it was deleted and is "
-                          "not started.")
+    return QCoreApplication::translate(
+               "UpdateSignature",
+               "No signature (%1) for the update on the site: it was deleted and is "
+               "not started.")
         .arg(signatureFileName(chosenName));
 }

@@ -2,6 +2,7 @@
 
 #include "common/Text8.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 
 #include <cerrno>
@@ -22,9 +23,10 @@ UpdateStart refused(const QString &text, int code) {
 
 UpdateStart startVerifiedUpdate(const VerifiedUpdate &update) {
     const QString path = update.path();
-    const QString notStarted = QStringLiteral(" It is not started.");
+    const QString notStarted = QCoreApplication::translate("VerifiedUpdate", " It is not started.");
     if (!update.isValid())
-        return refused(QStringLiteral("No verified update to start."), EINVAL);
+        return refused(
+            QCoreApplication::translate("VerifiedUpdate", "No verified update to start."), EINVAL);
     if (const SysResult directory = update.directory.recheck(); !directory)
         return refused(directory.errorText() + notStarted, directory.errorCode());
 
@@ -33,29 +35,35 @@ UpdateStart startVerifiedUpdate(const VerifiedUpdate &update) {
     if (fd < 0) {
         const int error = errno;
         if (error == ELOOP)
-            return refused(QStringLiteral("The verified update %1 was replaced by a symbolic "
-                                          "link.")
-                                   .arg(path) +
-                               notStarted,
-                           error);
-        return refused(
-            SysResult::fromErrno(QStringLiteral("Cannot open the verified update"), path, error)
-                    .errorText() +
-                u'.' + notStarted,
-            error);
+            return refused(
+                QCoreApplication::translate("VerifiedUpdate",
+                                            "The verified update %1 was replaced by a symbolic "
+                                            "link.")
+                        .arg(path) +
+                    notStarted,
+                error);
+        return refused(SysResult::fromErrno(QCoreApplication::translate(
+                                                "SysResult", "Cannot open the verified update"),
+                                            path, error)
+                               .errorText() +
+                           u'.' + notStarted,
+                       error);
     }
     const SharedFd opened(fd);
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
-        const SysResult failure = SysResult::fromErrno(QStringLiteral("Cannot examine"), path);
+        const SysResult failure =
+            SysResult::fromErrno(QCoreApplication::translate("SysResult", "Cannot examine"), path);
         return refused(failure.errorText() + notStarted, failure.errorCode());
     }
     if (!S_ISREG(st.st_mode) || FileIdentity::of(st) != update.identity)
-        return refused(QStringLiteral("The update %1 is not the file that was verified: it was "
-                                      "changed or replaced after the check.")
-                               .arg(path) +
-                           notStarted,
-                       ESTALE);
+        return refused(
+            QCoreApplication::translate("VerifiedUpdate",
+                                        "The update %1 is not the file that was verified: it was "
+                                        "changed or replaced after the check.")
+                    .arg(path) +
+                notStarted,
+            ESTALE);
 
     // Started by its path, at once after the check: the directory is private and still at
     // that path, so only the user could change the file in between. (Starting the open
@@ -64,7 +72,8 @@ UpdateStart startVerifiedUpdate(const VerifiedUpdate &update) {
     const int error = errno;
     UpdateStart start;
     if (!process.isValid())
-        start.result = SysResult::fromErrno(QStringLiteral("Cannot start"), path, error);
+        start.result = SysResult::fromErrno(
+            QCoreApplication::translate("SysResult", "Cannot start"), path, error);
     start.process = std::move(process);
     return start;
 }

@@ -7,6 +7,8 @@
 #include "common/Text8.h"
 #include "common/UPDutil.h"
 
+#include <QCoreApplication>
+
 #include <unistd.h>
 
 namespace {
@@ -51,7 +53,8 @@ bool AddRunOnce(const QString &valueName, const QString &command) {
         if (!LocalFiles::isWritableDirectory(directory))
             return false;
     }
-    const QString failure = QStringLiteral("Failed to set data for '%1'").arg(valueName);
+    const QString failure =
+        QCoreApplication::translate("XdgRegistry", "Failed to set data for '%1'").arg(valueName);
     const std::optional<QStringList> words = SplitCommandLine(command);
     if (!words || words->isEmpty())
         throw MwError(failure);
@@ -69,8 +72,10 @@ bool AddRunOnce(const QString &valueName, const QString &command) {
         {QStringLiteral("NoDisplay"), QStringLiteral("true")},
     });
     if (!text)
-        throw MwError(failure + QStringLiteral("\nThe name or the command holds a control "
-                                               "character or bytes that are not UTF-8."));
+        throw MwError(failure + u'\n' +
+                      QCoreApplication::translate("XdgRegistry",
+                                                  "The name or the command holds a control "
+                                                  "character or bytes that are not UTF-8."));
     if (const SysResult written = DesktopEntry::writeFile(entryPath, *text); !written)
         throw MwError(failure + u'\n' + written.reason());
     return true;

@@ -2,6 +2,7 @@
 
 #include "ftp/FtpRelease.h"
 
+#include <QCoreApplication>
 #include <QSocketNotifier>
 #include <QTcpServer>
 
@@ -112,7 +113,9 @@ void FtpDataConnection::connectTo(const QHostAddress &peer, quint16 port) {
         address ? ::socket(address->first.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0)
                 : -1;
     if (descriptor < 0) {
-        const QString text = address ? errnoText(errno) : QStringLiteral("Invalid address");
+        const QString text =
+            address ? errnoText(errno)
+                    : QCoreApplication::translate("FtpDataConnection", "Invalid address");
         QTimer::singleShot(0, this, [this, text] { fail(text); });
         return;
     }

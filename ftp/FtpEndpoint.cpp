@@ -3,10 +3,12 @@
 #include "common/HostPort.h"
 #include "common/MwError.h"
 
+#include <QCoreApplication>
+
 namespace {
 
 MwError invalidPort(const QString &text) {
-    return MwError(QStringLiteral("Invalid FTP port: %1").arg(text));
+    return MwError(QCoreApplication::translate("FtpEndpoint", "Invalid FTP port: %1").arg(text));
 }
 
 quint16 parsePort(const QString &text) {
@@ -24,7 +26,7 @@ FtpEndpoint parseFtpEndpoint(const QString &hostName, const QString &port) {
     const HostPort parsed = parseHostName(hostName.trimmed());
     switch (parsed.fault) {
     case HostPortFault::Host:
-        throw MwError(QStringLiteral("DNS lookup: invalid host name."));
+        throw MwError(QCoreApplication::translate("FtpEndpoint", "DNS lookup: invalid host name."));
     case HostPortFault::Port:
         throw invalidPort(parsed.portText);
     case HostPortFault::None:

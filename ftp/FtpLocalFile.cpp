@@ -2,6 +2,8 @@
 
 #include "common/Text8.h"
 
+#include <QCoreApplication>
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -16,12 +18,14 @@ SysResult FtpLocalFile::create(const QString &path) {
     const int fd = ::open(toBytes8(path).constData(),
                           O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0644);
     if (fd < 0)
-        return SysResult::fromErrno(QStringLiteral("Cannot create"), path_);
+        return SysResult::fromErrno(QCoreApplication::translate("SysResult", "Cannot create"),
+                                    path_);
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
         return SysResult::failure(
-            QStringLiteral("Cannot create %1: not a regular file").arg(path_));
+            QCoreApplication::translate("FtpLocalFile", "Cannot create %1: not a regular file")
+                .arg(path_));
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     fd_ = fd;
@@ -52,7 +56,8 @@ SysResult FtpLocalFile::continueAt(const QString &path, qint64 offset) {
     const int fd =
         ::open(toBytes8(path).constData(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
-        return SysResult::fromErrno(QStringLiteral("Cannot continue"), path_);
+        return SysResult::fromErrno(QCoreApplication::translate("SysResult", "Cannot continue"),
+                                    path_);
     if (const SysResult cut = cutTo(fd, offset); !cut) {
         ::close(fd);
         return cut;
@@ -69,14 +74,16 @@ SysResult FtpLocalFile::cutTo(int fd, qint64 offset) const {
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
         return SysResult::failure(
-            QStringLiteral("Cannot continue %1: not a regular file").arg(path_));
+            QCoreApplication::translate("FtpLocalFile", "Cannot continue %1: not a regular file")
+                .arg(path_));
     if (info.st_size < offset)
-        return SysResult::failure(QStringLiteral("Cannot continue %1: it holds %2 bytes, not %3")
-                                      .arg(path_)
-                                      .arg(info.st_size)
-                                      .arg(offset));
+        return SysResult::failure(
+            QCoreApplication::translate("FtpLocalFile",
+                                        "Cannot continue %1: it holds %2 bytes, not %3")
+                .arg(path_, QString::number(info.st_size), QString::number(offset)));
     if (::ftruncate(fd, offset) != 0 || ::lseek(fd, offset, SEEK_SET) != offset)
-        return SysResult::fromErrno(QStringLiteral("Cannot continue"), path_);
+        return SysResult::fromErrno(QCoreApplication::translate("SysResult", "Cannot continue"),
+                                    path_);
     return {};
 }
 
@@ -88,7 +95,8 @@ SysResult FtpLocalFile::write(const char *data, qsizetype size) {
         if (written < 0) {
             if (errno == EINTR)
                 continue;
-            return SysResult::fromErrno(QStringLiteral("Cannot write"), path_);
+            return SysResult::fromErrno(QCoreApplication::translate("SysResult", "Cannot write"),
+                                        path_);
         }
         data += written;
         size -= written;
@@ -105,6 +113,7 @@ SysResult FtpLocalFile::close() {
         return {};
     const int result = ::close(fd);
     if (result != 0 && errno != EINTR)
-        return SysResult::fromErrno(QStringLiteral("Cannot write"), path_);
+        return SysResult::fromErrno(QCoreApplication::translate("SysResult", "Cannot write"),
+                                    path_);
     return {};
 }

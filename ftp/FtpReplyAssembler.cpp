@@ -2,6 +2,8 @@
 
 #include "common/Text8.h"
 
+#include <QCoreApplication>
+
 namespace {
 
 // A line for an error message: control characters shown as '?', long lines shortened.
@@ -39,12 +41,15 @@ void FtpReplyAssembler::feed(const QByteArray &bytes) {
         if (end > start && pending_[end - 1] == '\r') {
             --end;
         } else if (!acceptLF_) {
-            fail(QStringLiteral("Reply line ends in LF without CR: ") +
-                 printable(pending_.mid(start, end - start)));
+            fail(QCoreApplication::translate("FtpReplyAssembler",
+                                             "Reply line ends in LF without CR: %1")
+                     .arg(printable(pending_.mid(start, end - start))));
             break;
         }
         if (end - start > kMaxLineLength) {
-            fail(QStringLiteral("Reply line longer than %1 bytes.").arg(kMaxLineLength));
+            fail(
+                QCoreApplication::translate("FtpReplyAssembler", "Reply line longer than %1 bytes.")
+                    .arg(kMaxLineLength));
             break;
         }
         addLine(pending_.mid(start, end - start));
@@ -52,20 +57,24 @@ void FtpReplyAssembler::feed(const QByteArray &bytes) {
     }
     pending_.remove(0, start);
     if (error_.isEmpty() && pending_.size() > kMaxLineLength + 1)
-        fail(QStringLiteral("Reply line longer than %1 bytes.").arg(kMaxLineLength));
+        fail(QCoreApplication::translate("FtpReplyAssembler", "Reply line longer than %1 bytes.")
+                 .arg(kMaxLineLength));
 }
 
 void FtpReplyAssembler::addLine(const QByteArray &line) {
     heldBytes_ += line.size();
     if (heldBytes_ > kMaxHeldBytes) {
-        fail(QStringLiteral("Replies of more than %1 bytes at once from the server.")
+        fail(QCoreApplication::translate("FtpReplyAssembler",
+                                         "Replies of more than %1 bytes at once from the server.")
                  .arg(kMaxHeldBytes));
         return;
     }
     if (current_.code == 0) {
         // The first line of a reply: a valid code, then a space, a hyphen or nothing.
         if (!startsWithCode(line) || (line.size() > 3 && line[3] != ' ' && line[3] != '-')) {
-            fail(QStringLiteral("Invalid reply from the server: ") + printable(line));
+            fail(QCoreApplication::translate("FtpReplyAssembler",
+                                             "Invalid reply from the server: %1")
+                     .arg(printable(line)));
             return;
         }
         current_.code = codeOf(line);
@@ -75,7 +84,8 @@ void FtpReplyAssembler::addLine(const QByteArray &line) {
     } else {
         current_.lines.append(line);
         if (current_.lines.size() > kMaxReplyLines) {
-            fail(QStringLiteral("Reply longer than %1 lines.").arg(kMaxReplyLines));
+            fail(QCoreApplication::translate("FtpReplyAssembler", "Reply longer than %1 lines.")
+                     .arg(kMaxReplyLines));
             return;
         }
         const bool last = line.size() > 3 && line[3] == ' ' && startsWithCode(line) &&
@@ -84,7 +94,9 @@ void FtpReplyAssembler::addLine(const QByteArray &line) {
             return;
     }
     if (replies_.size() >= kMaxHeldReplies) {
-        fail(QStringLiteral("More than %1 replies at once from the server.").arg(kMaxHeldReplies));
+        fail(QCoreApplication::translate("FtpReplyAssembler",
+                                         "More than %1 replies at once from the server.")
+                 .arg(kMaxHeldReplies));
         return;
     }
     replies_.append(std::move(current_));

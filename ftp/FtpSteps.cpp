@@ -4,6 +4,8 @@
 #include "ftp/FtpPassiveReply.h"
 #include "ftp/TFtpClient.h"
 
+#include <QCoreApplication>
+
 namespace {
 
 QString lastLineOf(const FtpReply &reply) {
@@ -15,8 +17,9 @@ FtpDecision failWith(const FtpReply &reply) {
 }
 
 FtpDecision unexpected(const FtpReply &reply) {
-    return FtpDecision::end(ftpErrProtocol, QStringLiteral("Unexpected reply from the server: ") +
-                                                lastLineOf(reply));
+    return FtpDecision::end(ftpErrProtocol, QCoreApplication::translate(
+                                                "FtpSteps", "Unexpected reply from the server: %1")
+                                                .arg(lastLineOf(reply)));
 }
 
 FtpDecision openDataPort(const FtpRequestPlan &plan) {
@@ -54,7 +57,9 @@ FtpDecision passiveReply(bool extended, const FtpReply &reply) {
         if (extended)
             return FtpDecision::send(FtpStep::Pasv, QStringLiteral("PASV"));
         return FtpDecision::listenActive(
-            QStringLiteral("! The server refuses passive mode; using active mode"));
+            QStringLiteral("! ") +
+            QCoreApplication::translate("FtpSteps",
+                                        "The server refuses passive mode; using active mode"));
     }
     if (reply.code != (extended ? 229 : 227))
         return failWith(reply);
@@ -65,8 +70,9 @@ FtpDecision passiveReply(bool extended, const FtpReply &reply) {
     } else if (const std::optional<FtpPassiveTarget> target = passiveTarget(text)) {
         return FtpDecision::connectPassive(target->port, target->address);
     }
-    return FtpDecision::quit(ftpErrProtocol,
-                             QStringLiteral("Invalid reply from the server: ") + lastLineOf(reply));
+    return FtpDecision::quit(
+        ftpErrProtocol, QCoreApplication::translate("FtpSteps", "Invalid reply from the server: %1")
+                            .arg(lastLineOf(reply)));
 }
 
 } // namespace
@@ -126,8 +132,9 @@ FtpDecision nextFtpStep(FtpStep step, const FtpRequestPlan &plan, const FtpReply
     const int code = reply.code;
     const int kind = code / 100;
     if (code < 100 || code > 599) // the reply assembler lets none through; a safeguard
-        return FtpDecision::end(ftpErrProtocol, QStringLiteral("Invalid reply from the server: ") +
-                                                    lastLineOf(reply));
+        return FtpDecision::end(ftpErrProtocol, QCoreApplication::translate(
+                                                    "FtpSteps", "Invalid reply from the server: %1")
+                                                    .arg(lastLineOf(reply)));
     if (code == 421) // the server is closing: stop, no QUIT
         return FtpDecision::end(421, lastLineOf(reply));
     switch (step) {

@@ -5,6 +5,7 @@
 #include "common/Text8.h"
 #include "common/UPDutil.h"
 
+#include <QCoreApplication>
 #include <QStringDecoder>
 #include <QStringView>
 
@@ -42,9 +43,9 @@ std::optional<QStringList> consumeListingFile(const QString &path) {
     // the next listing.
     (void)LocalFiles::deleteFile(path);
     if (tooLarge)
-        throw MwError(QStringLiteral("The listing file \"%1\" is larger than %2 bytes.")
-                          .arg(path)
-                          .arg(kMaxListingBytes));
+        throw MwError(QCoreApplication::translate(
+                          "ListingParser", "The listing file \"%1\" is larger than %2 bytes.")
+                          .arg(path, QString::number(kMaxListingBytes)));
     return splitListingText(*data);
 }
 

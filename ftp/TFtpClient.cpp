@@ -12,6 +12,7 @@
 #include "ftp/FtpSteps.h"
 #include "ftp/ListingParser.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -116,24 +117,30 @@ private:
 
 void TFtpClientPrivate::checkArguments() const {
     const std::pair<const char *, const QString *> arguments[] = {
-        {"host name", &q->HostName},     {"directory", &q->HostDirName},
-        {"file name", &q->HostFileName}, {"user name", &q->UserName},
-        {"password", &q->PassWord},      {"port", &q->Port},
+        {QT_TRANSLATE_NOOP("TFtpClient", "host name"), &q->HostName},
+        {QT_TRANSLATE_NOOP("TFtpClient", "directory"), &q->HostDirName},
+        {QT_TRANSLATE_NOOP("TFtpClient", "file name"), &q->HostFileName},
+        {QT_TRANSLATE_NOOP("TFtpClient", "user name"), &q->UserName},
+        {QT_TRANSLATE_NOOP("TFtpClient", "password"), &q->PassWord},
+        {QT_TRANSLATE_NOOP("TFtpClient", "port"), &q->Port},
     };
     for (const auto &[what, value] : arguments) {
         if (hasLineBreakOrNul(*value))
-            throw MwError(QStringLiteral("Invalid FTP %1: it holds a line break or NUL.")
-                              .arg(QLatin1String(what)));
+            throw MwError(QCoreApplication::translate(
+                              "TFtpClient", "Invalid FTP %1: it holds a line break or NUL.")
+                              .arg(QCoreApplication::translate("TFtpClient", what)));
     }
     if (q->LocalFileName.contains(QChar(0)))
-        throw MwError(QStringLiteral("Invalid local file name: it holds a NUL."));
+        throw MwError(
+            QCoreApplication::translate("TFtpClient", "Invalid local file name: it holds a NUL."));
 }
 
 void TFtpClientPrivate::start(TFtpRequest request) {
     if (busy())
-        throw MwError(QStringLiteral("The FTP client is busy with another request."));
+        throw MwError(QCoreApplication::translate("TFtpClient",
+                                                  "The FTP client is busy with another request."));
     if (q->HostName.trimmed().isEmpty())
-        throw MwError(QStringLiteral("DNS lookup: invalid host name."));
+        throw MwError(QCoreApplication::translate("TFtpClient", "DNS lookup: invalid host name."));
     checkArguments();
     const FtpEndpoint endpoint = parseFtpEndpoint(q->HostName, q->Port);
 
@@ -228,8 +235,9 @@ bool TFtpClientPrivate::processReplies() {
             return false;
         // A reply that was already here before the next command went out cannot answer it.
         if (sent != commandsSent_ && step_ != FtpStep::Quit && replies_.hasReply()) {
-            finish(ftpErrProtocol, QStringLiteral("Unexpected reply from the server: ") +
-                                       lastLineOf(*replies_.takeReply()));
+            finish(ftpErrProtocol,
+                   QCoreApplication::translate("TFtpClient", "Unexpected reply from the server: %1")
+                       .arg(lastLineOf(*replies_.takeReply())));
             return false;
         }
     }
@@ -260,11 +268,14 @@ void TFtpClientPrivate::controlFailed() {
             return;
     }
     if (error == QAbstractSocket::HostNotFoundError)
-        finish(ftpErrHostLookup, QStringLiteral("DNS lookup: %1").arg(text));
+        finish(ftpErrHostLookup,
+               QCoreApplication::translate("TFtpClient", "DNS lookup: %1").arg(text));
     else if (error == QAbstractSocket::RemoteHostClosedError && replies_.insideReply())
-        finish(ftpErrProtocol, QStringLiteral("Connection closed inside a reply."));
+        finish(ftpErrProtocol,
+               QCoreApplication::translate("TFtpClient", "Connection closed inside a reply."));
     else if (error == QAbstractSocket::RemoteHostClosedError)
-        finish(ftpErrSocket, QStringLiteral("Connection closed by the server."));
+        finish(ftpErrSocket,
+               QCoreApplication::translate("TFtpClient", "Connection closed by the server."));
     else
         finish(ftpErrSocket, text);
 }
@@ -319,7 +330,9 @@ void TFtpClientPrivate::handleReply(const FtpReply &reply) {
 void TFtpClientPrivate::connectPassive(quint16 port, const QHostAddress &named) {
     const QHostAddress peer = control_->peerAddress();
     if (!named.isNull() && !named.isEqual(peer, QHostAddress::TolerantConversion) &&
-        !display(QStringLiteral("! Ignoring the address %1 of the PASV reply; using %2")
+        !display(QStringLiteral("! ") +
+                 QCoreApplication::translate("TFtpClient",
+                                             "Ignoring the address %1 of the PASV reply; using %2")
                      .arg(named.toString(), peer.toString())))
         return;
     data_ = new FtpDataConnection(buffers_);
@@ -339,14 +352,18 @@ void TFtpClientPrivate::openActivePort() {
     const QHostAddress local = control_->localAddress();
     data_ = new FtpDataConnection(buffers_);
     if (const SysResult listening = data_->listen(local, control_->peerAddress()); !listening) {
-        const QString text = QStringLiteral("Cannot open a data port: ") + listening.errorText();
+        const QString text =
+            QCoreApplication::translate("TFtpClient", "Cannot open a data port: %1")
+                .arg(listening.errorText());
         releaseLater(data_);
         return quitWith(ftpErrDataConnection, text);
     }
     watchDataConnection();
     activeData_ = true;
     data_->onRefused = [this](const QHostAddress &from) {
-        display(QStringLiteral("! Refused data connection from ") + from.toString());
+        display(QStringLiteral("! ") +
+                QCoreApplication::translate("TFtpClient", "Refused data connection from %1")
+                    .arg(from.toString()));
     };
     step_ = FtpStep::Port;
     send(dataPortCommand(local, data_->port()));
@@ -368,10 +385,12 @@ void TFtpClientPrivate::watchDataConnection() {
         file_.abandon();
         if (connecting)
             return quitWith(ftpErrDataConnection,
-                            QStringLiteral("Cannot open the data connection: the server's data "
-                                           "port %1 cannot be reached (passive mode): %2")
+                            QCoreApplication::translate(
+                                "TFtpClient", "Cannot open the data connection: the server's data "
+                                              "port %1 cannot be reached (passive mode): %2")
                                 .arg(passiveTarget_, text));
-        quitWith(ftpErrSocket, QStringLiteral("Data connection: ") + text);
+        quitWith(ftpErrSocket,
+                 QCoreApplication::translate("TFtpClient", "Data connection: %1").arg(text));
     };
 }
 
@@ -424,13 +443,15 @@ void TFtpClientPrivate::dataArrived(const ReceiveBuffer &piece) {
         file_.abandon();
         return quitWith(
             ftpErrListingTooLarge,
-            QStringLiteral("The listing is larger than %1 bytes.").arg(kMaxListingBytes));
+            QCoreApplication::translate("TFtpClient", "The listing is larger than %1 bytes.")
+                .arg(kMaxListingBytes));
     }
     if (q->ByteLimit >= 0 && count_ + size > q->ByteLimit) {
         releaseLater(data_);
         file_.abandon();
-        return quitWith(ftpErrTooMuchData,
-                        QStringLiteral("The server sent more than %1 bytes.").arg(q->ByteLimit));
+        return quitWith(ftpErrTooMuchData, QCoreApplication::translate(
+                                               "TFtpClient", "The server sent more than %1 bytes.")
+                                               .arg(q->ByteLimit));
     }
     if (const SysResult written = file_.write(piece.data(), size); !written) {
         releaseLater(data_);
@@ -463,7 +484,8 @@ void TFtpClientPrivate::abortTransfer() {
     releaseLater(data_);
     file_.abandon();
     restartTimer();
-    if (!display(QStringLiteral("! Abort requested")))
+    if (!display(QStringLiteral("! ") +
+                 QCoreApplication::translate("TFtpClient", "Abort requested")))
         return;
     completeIfDone();
 }
@@ -498,15 +520,19 @@ void TFtpClientPrivate::timedOut() {
 // server's data connection never came (active mode), or the server went silent.
 QString TFtpClientPrivate::timeoutText() const {
     if (step_ == FtpStep::DataConnect)
-        return QStringLiteral("Timeout: the server's data port %1 cannot be reached (passive "
-                              "mode); no answer for %2 seconds.")
-            .arg(passiveTarget_)
-            .arg(q->Timeout);
+        return QCoreApplication::translate("TFtpClient",
+                                           "Timeout: the server's data port %1 cannot be reached "
+                                           "(passive mode); no answer for %2 seconds.")
+            .arg(passiveTarget_, QString::number(q->Timeout));
     if (step_ == FtpStep::Transfer && activeData_ && !dataConnected_)
         return withDataConnectionHint(
-            QStringLiteral("Timeout: the server did not open the data connection for %1 seconds.")
+            QCoreApplication::translate(
+                "TFtpClient",
+                "Timeout: the server did not open the data connection for %1 seconds.")
                 .arg(q->Timeout));
-    return QStringLiteral("Timeout: no response from the server for %1 seconds.").arg(q->Timeout);
+    return QCoreApplication::translate("TFtpClient",
+                                       "Timeout: no response from the server for %1 seconds.")
+        .arg(q->Timeout);
 }
 
 // In active mode the server connects back to the client; a firewall or NAT on the way often
@@ -515,11 +541,13 @@ QString TFtpClientPrivate::timeoutText() const {
 QString TFtpClientPrivate::withDataConnectionHint(const QString &text) const {
     if (step_ != FtpStep::Transfer || !activeData_ || dataConnected_)
         return text;
-    QString hint = QStringLiteral(
-        " In active mode the server connects back to this computer, and a firewall or NAT "
-        "may block that");
-    hint += q->Passive ? QStringLiteral(".") : QStringLiteral("; passive mode may work.");
-    return text + hint;
+    if (q->Passive)
+        return text + QCoreApplication::translate(
+                          "TFtpClient", " In active mode the server connects back to this "
+                                        "computer, and a firewall or NAT may block that.");
+    return text + QCoreApplication::translate(
+                      "TFtpClient", " In active mode the server connects back to this computer, "
+                                    "and a firewall or NAT may block that; passive mode may work.");
 }
 
 void TFtpClientPrivate::release() {

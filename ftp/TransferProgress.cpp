@@ -2,13 +2,17 @@
 
 #include "ftp/ProgressThrottle.h"
 
+#include <QCoreApplication>
+#include <QLocale>
+
 #include <algorithm>
 #include <cmath>
 #include <iterator>
 #include <utility>
 
 QString countOfExpectedText(qint64 count, double expected) {
-    return QString::number(count) + QStringLiteral(" of ") + QString::number(expected, 'g', 15);
+    return QCoreApplication::translate("TransferProgress", "%1 of %2")
+        .arg(QString::number(count), QString::number(expected, 'g', 15));
 }
 
 int percentOfExpected(qint64 count, double expected) {
@@ -18,7 +22,7 @@ int percentOfExpected(qint64 count, double expected) {
 
 QString byteSizeText(qint64 bytes) {
     if (bytes < 1024)
-        return QStringLiteral("%1 bytes").arg(bytes);
+        return QCoreApplication::translate("TransferProgress", "%1 bytes").arg(bytes);
     static const char *const kUnits[] = {"KiB", "MiB", "GiB", "TiB"};
     double value = static_cast<double>(bytes) / 1024.0;
     std::size_t unit = 0;
@@ -28,19 +32,25 @@ QString byteSizeText(qint64 bytes) {
         ++unit;
     }
     const int decimals = value < 99.95 ? 1 : 0;
-    return QStringLiteral("%1 %2").arg(value, 0, 'f', decimals).arg(QLatin1String(kUnits[unit]));
+    return QStringLiteral("%1 %2").arg(QLocale().toString(value, 'f', decimals),
+                                       QLatin1String(kUnits[unit]));
 }
 
 QString durationText(double seconds) {
     seconds = std::max(seconds, 0.0);
     if (seconds < 9.95)
-        return QStringLiteral("%1 s").arg(seconds, 0, 'f', 1);
+        return QCoreApplication::translate("TransferProgress", "%1 s")
+            .arg(QLocale().toString(seconds, 'f', 1));
     const qint64 whole = std::llround(seconds);
     if (whole < 60)
-        return QStringLiteral("%1 s").arg(whole);
+        return QCoreApplication::translate("TransferProgress", "%1 s").arg(whole);
     if (whole < 3600)
-        return QStringLiteral("%1 min %2 s").arg(whole / 60).arg(whole % 60);
-    return QStringLiteral("%1 h %2 min").arg(whole / 3600).arg(whole % 3600 / 60);
+        return QCoreApplication::translate("TransferProgress", "%1 min %2 s")
+            .arg(whole / 60)
+            .arg(whole % 60);
+    return QCoreApplication::translate("TransferProgress", "%1 h %2 min")
+        .arg(whole / 3600)
+        .arg(whole % 3600 / 60);
 }
 
 namespace {
@@ -89,7 +99,8 @@ std::optional<double> TransferMeter::bytesPerSecond() const {
 QString TransferMeter::rateText(double expected) const {
     if (!rate_)
         return {};
-    const QString rate = byteSizeText(std::llround(*rate_)) + QStringLiteral("/s");
+    const QString rate = QCoreApplication::translate("TransferProgress", "%1/s")
+                             .arg(byteSizeText(std::llround(*rate_)));
     // From the count the rate was taken at, so that the text changes only with the rate.
     const double left = expected - static_cast<double>(sampledCount_);
     if (!(left > 0) || !(*rate_ > 0))
@@ -97,17 +108,18 @@ QString TransferMeter::rateText(double expected) const {
     // Whole seconds, rounded up: "0 s left" only once nothing is left.
     const double seconds = std::ceil(left / *rate_);
     const QString time =
-        seconds < 10 ? QStringLiteral("%1 s").arg(seconds, 0, 'f', 0) : durationText(seconds);
-    return rate + QStringLiteral(", ") + time + QStringLiteral(" left");
+        seconds < 10
+            ? QCoreApplication::translate("TransferProgress", "%1 s").arg(seconds, 0, 'f', 0)
+            : durationText(seconds);
+    return QCoreApplication::translate("TransferProgress", "%1, %2 left").arg(rate, time);
 }
 
 QString TransferMeter::summaryText() const {
     const qint64 elapsedMs = startedAt_ ? lastAt_ - *startedAt_ : 0;
-    QString text = QStringLiteral("Received ") + byteSizeText(lastCount_) + QStringLiteral(" in ") +
-                   durationText(elapsedMs / 1000.0);
-    if (elapsedMs > 0)
-        text += QStringLiteral(" (") +
-                byteSizeText(std::llround(static_cast<double>(lastCount_) * 1000.0 / elapsedMs)) +
-                QStringLiteral("/s)");
-    return text;
+    if (elapsedMs <= 0)
+        return QCoreApplication::translate("TransferProgress", "Received %1 in %2")
+            .arg(byteSizeText(lastCount_), durationText(0.0));
+    return QCoreApplication::translate("TransferProgress", "Received %1 in %2 (%3/s)")
+        .arg(byteSizeText(lastCount_), durationText(elapsedMs / 1000.0),
+             byteSizeText(std::llround(static_cast<double>(lastCount_) * 1000.0 / elapsedMs)));
 }

@@ -2,14 +2,19 @@
 
 #include "ftp/TFtpClient.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 
 namespace {
 
 QString lostAfter(qint64 received, qint64 expected) {
     if (expected > 0)
-        return QStringLiteral("Connection lost after %1 of %2 bytes").arg(received).arg(expected);
-    return QStringLiteral("Connection lost after %1 bytes").arg(received);
+        return QCoreApplication::translate("TransferResume", "Connection lost after %1 of %2 bytes")
+            .arg(received)
+            .arg(expected);
+    return QCoreApplication::translate("TransferResume", "Connection lost after %1 bytes")
+        .arg(received);
 }
 
 } // namespace
@@ -39,10 +44,11 @@ bool mayResume(const ResumeLimits &limits, int attempt, qint64 elapsedMs) {
 }
 
 QString resumeLine(qint64 received, qint64 expected, int attempt, int tries) {
-    return lostAfter(received, expected) +
-           QStringLiteral("; resuming (try %1 of %2)...").arg(attempt).arg(tries);
+    return QCoreApplication::translate("TransferResume", "%1; resuming (try %2 of %3)...")
+        .arg(lostAfter(received, expected), QString::number(attempt), QString::number(tries));
 }
 
 QString giveUpLine(qint64 received, qint64 expected) {
-    return lostAfter(received, expected) + QStringLiteral("; no more tries.");
+    return QCoreApplication::translate("TransferResume", "%1; no more tries.")
+        .arg(lostAfter(received, expected));
 }

@@ -36,7 +36,7 @@ TUPDftpDlg::TUPDftpDlg(QWidget *owner, const Settings::Snapshot &settings)
     Label1->setFont(sansFont(13));
     Label1->setAccessibleName(tr("Bytes received"));
 
-    CancelBtn = makeButton(this, QStringLiteral("Cancel"), QRect(257, 131, 75, 25));
+    CancelBtn = makeButton(this, tr("Cancel"), QRect(257, 131, 75, 25));
     setCancelButton(CancelBtn); // Esc runs the cancel steps; the close box does not
     connect(CancelBtn, &QPushButton::clicked, this, guarded(this, &TUPDftpDlg::CancelBtnClick));
 
@@ -116,10 +116,10 @@ int TUPDftpDlg::RunDownload(const QString &siteEntry, const QString &hostFileNam
         const QString directory = LocalFiles::directoryPart(localPath);
         DirectoryProblem =
             (LocalFiles::directoryExists(directory)
-                 ? QStringLiteral("Cannot save the update in the directory \"%1\"")
-                 : QStringLiteral("Cannot create the directory \"%1\""))
-                .arg(directory) +
-            QStringLiteral(": updates are saved in %1 only.").arg(updatesDirectory());
+                 ? tr("Cannot save the update in the directory \"%1\": updates are saved in %2 "
+                      "only.")
+                 : tr("Cannot create the directory \"%1\": updates are saved in %2 only."))
+                .arg(directory, updatesDirectory());
         return kNoDirectory;
     }
     if (const std::optional<QString> problem = makeUpdatesDirectory()) {
@@ -152,7 +152,7 @@ void TUPDftpDlg::FTPProgress(qint64 count, bool &abort) {
 }
 
 void TUPDftpDlg::showCount(qint64 count) {
-    setFittingText(Label1, countOfExpectedText(count, ExpectedSize) + QStringLiteral(" bytes "));
+    setFittingText(Label1, tr("%1 bytes ").arg(countOfExpectedText(count, ExpectedSize)));
     ProgressBar1->setValue(percentOfExpected(count, ExpectedSize));
     LastCount = static_cast<double>(count);
     const QString rate = session_->measure(count, ExpectedSize);
@@ -236,7 +236,7 @@ void TUPDftpDlg::CancelBtnClick() {
     Cancelled = true;
     endRateLine();
     Display->appendPlainText(QString());
-    Display->appendPlainText(QStringLiteral("User cancelled operation..."));
+    Display->appendPlainText(tr("User cancelled operation..."));
     // Ends the request at once; its end tells of the files it deleted.
     session_->cancel();
     PlayBeep(MB_ICONHAND);

@@ -7,6 +7,8 @@
 #include "common/UpdateSignature.h"
 #include "ftp/BackgroundDigest.h"
 
+#include <QCoreApplication>
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -46,7 +48,8 @@ UpdateRoad::~UpdateRoad() {
 SysResult UpdateRoad::start(const QString &name, qint64 expectedSize,
                             const QStringList &trustedKeys) {
     if (running())
-        throw MwError(QStringLiteral("An update download is already running."));
+        throw MwError(
+            QCoreApplication::translate("UpdateRoad", "An update download is already running."));
     if (!isPlainFileName(name) || !isPlainFileName(signatureFileName(name)))
         return SysResult::failure(refusedNameMessage(name));
     const SysValue<CheckedDirectory> directory = openUpdatesDirectory();
@@ -126,7 +129,8 @@ void UpdateRoad::requestDone(quint16 error) {
 }
 
 QString ftpErrorLine(const TFtpClient &client, quint16 error) {
-    return QStringLiteral("Error = %1 (%2)").arg(error).arg(client.ErrorMessage());
+    return QCoreApplication::translate("UpdateRoad", "Error = %1 (%2)")
+        .arg(QString::number(error), client.ErrorMessage());
 }
 
 // The update's RETR, from byte 0 or, resumed, from the bytes already received.
@@ -141,9 +145,10 @@ void UpdateRoad::receiveUpdate() {
 
 void UpdateRoad::updateDone(quint16 error) {
     if (error == ftpErrTooMuchData)
-        return end(resultOf(
-            Result::Kind::Refused,
-            QStringLiteral("The server sent more than the listed %1 bytes.").arg(expectedSize_)));
+        return end(resultOf(Result::Kind::Refused,
+                            QCoreApplication::translate(
+                                "UpdateRoad", "The server sent more than the listed %1 bytes.")
+                                .arg(expectedSize_)));
     if (error != 0 && mayResumeAfter(error))
         return pauseBeforeResume();
     if (error != 0) {
@@ -152,21 +157,24 @@ void UpdateRoad::updateDone(quint16 error) {
         if (received_ > 0 && isResumableFailure(error))
             result.lines << giveUpLine(received_, expectedSize_);
         else if (attempt_ > 1)
-            result.lines << QStringLiteral("The download cannot be resumed.");
+            result.lines << QCoreApplication::translate("UpdateRoad",
+                                                        "The download cannot be resumed.");
         return end(result);
     }
     if (expectedSize_ > 0 && received_ < expectedSize_)
-        return end(
-            resultOf(Result::Kind::Refused, QStringLiteral("Incomplete download: %1 of %2 bytes.")
-                                                .arg(received_)
-                                                .arg(expectedSize_)));
+        return end(resultOf(
+            Result::Kind::Refused,
+            QCoreApplication::translate("UpdateRoad", "Incomplete download: %1 of %2 bytes.")
+                .arg(received_)
+                .arg(expectedSize_)));
     // The identity of the file just written: what the digest covers.
     const SysValue<FileIdentity> identity = identityOf(file_.get(), updatePath_);
     if (!identity || identity->size != received_)
-        return end(resultOf(
-            Result::Kind::Failed,
-            identity ? QStringLiteral("%1 does not hold the bytes received.").arg(updatePath_)
-                     : identity.errorText()));
+        return end(resultOf(Result::Kind::Failed,
+                            identity ? QCoreApplication::translate(
+                                           "UpdateRoad", "%1 does not hold the bytes received.")
+                                           .arg(updatePath_)
+                                     : identity.errorText()));
     identity_ = *identity;
     hasher_->finish([this](const QByteArray &digest) { digestReady(digest); });
     client_->HostFileName = signatureFileName(name_);
@@ -228,10 +236,11 @@ void UpdateRoad::signatureDone(quint16 error) {
         signatureTooLong_ = true;
         return end(resultOf(
             Result::Kind::Refused,
-            QStringLiteral("The signature %1 is larger than %2 bytes: it is not a signature file. "
-                           "The update was deleted and is not started.")
-                .arg(signatureFileName(name_))
-                .arg(kMaxSignatureBytes)));
+            QCoreApplication::translate("UpdateRoad",
+                                        "The signature %1 is larger than %2 bytes: it is not a "
+                                        "signature file. The update was deleted and is not "
+                                        "started.")
+                .arg(signatureFileName(name_), QString::number(kMaxSignatureBytes))));
     }
     if (error != 0) {
         // A permanent reply means the site has no signature; anything else is a failure.
@@ -258,16 +267,18 @@ void UpdateRoad::check() {
     if (!verdict.verified)
         return end(resultOf(Result::Kind::Refused,
                             verdict.problem +
-                                QStringLiteral(" The update was deleted and is not started.")));
+                                QCoreApplication::translate(
+                                    "UpdateRoad", " The update was deleted and is not started.")));
     // Executable through its own descriptor: the execute bits that match the read bits.
     struct stat st {};
     if (::fstat(file_.get(), &st) != 0 ||
         ::fchmod(file_.get(), (st.st_mode & 07777) | ((st.st_mode & 0444) >> 2)) != 0 ||
         ::fstat(file_.get(), &st) != 0 || FileIdentity::of(st) != identity_)
-        return end(
-            resultOf(Result::Kind::Refused,
-                     QStringLiteral("The verified update cannot be made executable. The update was "
-                                    "deleted and is not started.")));
+        return end(resultOf(Result::Kind::Refused,
+                            QCoreApplication::translate(
+                                "UpdateRoad",
+                                "The verified update cannot be made executable. The update was "
+                                "deleted and is not started.")));
     Result result = resultOf(Result::Kind::Verified);
     result.verified.directory = directory_;
     result.verified.name = name_;

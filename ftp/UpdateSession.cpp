@@ -6,6 +6,8 @@
 #include "common/UpdatePaths.h"
 #include "ftp/ListingParser.h"
 
+#include <QCoreApplication>
+
 namespace {
 
 // The listing file of a new listing: a private file of its own, or why none could be made.
@@ -86,7 +88,8 @@ void UpdateSession::setSite(const QString &siteEntry) {
 
 void UpdateSession::requireIdle() const {
     if (running())
-        throw MwError(QStringLiteral("The FTP session is busy with another request."));
+        throw MwError(QCoreApplication::translate("UpdateSession",
+                                                  "The FTP session is busy with another request."));
 }
 
 SysResult UpdateSession::list(const QString &siteEntry) {
@@ -96,7 +99,7 @@ SysResult UpdateSession::list(const QString &siteEntry) {
     if (!listing)
         return listing.result();
     listingPath_ = *listing;
-    display(QStringLiteral("Connecting..."));
+    display(QCoreApplication::translate("UpdateSession", "Connecting..."));
     setSite(siteEntry);
     client_->HostFileName.clear();
     client_->LocalFileName = listingPath_;
@@ -140,7 +143,7 @@ SysResult UpdateSession::download(const QString &siteEntry, const QString &name,
     if (const std::optional<QString> problem = makeUpdatesDirectory())
         return SysResult::failure(*problem);
     display(updatesDirectoryLine(LocalFiles::directoryPart(*path).chopped(1)));
-    display(QStringLiteral("Connecting..."));
+    display(QCoreApplication::translate("UpdateSession", "Connecting..."));
     setSite(siteEntry);
     expectedSize_ = expectedSize;
     throttle_.restart();

@@ -10,13 +10,13 @@ HostWindow::HostWindow(const UpdateLibrary &library, QWidget *parent)
     , library_(library) {
     setWindowTitle(QStringLiteral("Marblewing"));
     resize(640, 420);
-    auto *text = new QLabel(QStringLiteral("Marblewing host"), this);
+    auto *text = new QLabel(tr("Marblewing host"), this);
     text->setAlignment(Qt::AlignCenter);
     setCentralWidget(text);
 
-    QMenu *file = menuBar()->addMenu(QStringLiteral("&File"));
-    updateAction_ = file->addAction(QStringLiteral("&Update..."), this, &HostWindow::runUpdate);
-    file->addAction(QStringLiteral("&Quit"), this, &QWidget::close);
+    QMenu *file = menuBar()->addMenu(tr("&File"));
+    updateAction_ = file->addAction(tr("&Update..."), this, &HostWindow::runUpdate);
+    file->addAction(tr("&Quit"), this, &QWidget::close);
 }
 
 void HostWindow::runUpdate() {

@@ -5,6 +5,7 @@
 
 #include "common/CommandLine.h"
 #include "common/DesktopIdentity.h"
+#include "common/Translations.h"
 #include "host/HostWindow.h"
 #include "host/UpdateLibrary.h"
 
@@ -17,36 +18,48 @@
 namespace {
 
 int cannotLoad(const UpdateLibrary &library) {
-    std::fprintf(stderr, "mwhost: cannot load the update library: %s\n",
-                 qPrintable(library.errorText()));
+    std::fputs(qPrintable(QCoreApplication::translate("mwhost",
+                                                      "mwhost: cannot load the update library: %1")
+                              .arg(library.errorText()) +
+                          u'\n'),
+               stderr);
     return 2;
+}
+
+const QString kLibraryOption = QStringLiteral("library");
+const QString kUpdateOption = QStringLiteral("update");
+const QString kShowLibraryOption = QStringLiteral("show-library");
+
+void addOptions(QCommandLineParser &options) {
+    options.setApplicationDescription(
+        QCoreApplication::translate("mwhost", "Loads the update library and calls it."));
+    options.addOption({kLibraryOption,
+                       QCoreApplication::translate("mwhost", "The update library to load."),
+                       QCoreApplication::translate("mwhost", "path")});
+    options.addOption(
+        {kUpdateOption, QCoreApplication::translate("mwhost", "Start the update at once.")});
+    options.addOption({kShowLibraryOption,
+                       QCoreApplication::translate("mwhost", "Load the update library, print the "
+                                                             "file it was loaded from, and end.")});
 }
 
 } // namespace
 
 int main(int argc, char **argv) {
     const QString name = QStringLiteral("mwhost");
+    const QString toTranslations = QStringLiteral(MW_TO_TRANSLATIONS);
     QCommandLineParser options;
-    options.setApplicationDescription(QStringLiteral("Loads the update library and calls it."));
-    const QCommandLineOption libraryOption(QStringLiteral("library"),
-                                           QStringLiteral("The update library to load."),
-                                           QStringLiteral("path"));
-    const QCommandLineOption updateOption(QStringLiteral("update"),
-                                          QStringLiteral("Start the update at once."));
-    const QCommandLineOption showLibraryOption(
-        QStringLiteral("show-library"),
-        QStringLiteral("Load the update library, print the file it was loaded from, and end."));
-    options.addOption(libraryOption);
-    options.addOption(updateOption);
-    options.addOption(showLibraryOption);
-    if (const std::optional<int> exitCode = readCommandLine(argc, argv, name, options))
+    if (const std::optional<int> exitCode =
+            readCommandLine(argc, argv, name, toTranslations, options, addOptions))
         return *exitCode;
 
-    if (options.isSet(showLibraryOption)) {
+    if (options.isSet(kShowLibraryOption)) {
         // The default lookup starts from the program's directory, which a core application
         // knows without a window system.
         const QCoreApplication core(argc, argv);
-        const UpdateLibrary library(options.value(libraryOption));
+        const InstalledTranslations translations(
+            textLocale(), translationDirs(QCoreApplication::applicationDirPath(), toTranslations));
+        const UpdateLibrary library(options.value(kLibraryOption));
         if (!library.isLoaded())
             return cannotLoad(library);
         std::printf("%s\n", qPrintable(library.loadedFile()));
@@ -56,14 +69,16 @@ int main(int argc, char **argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(name);
     QApplication::setApplicationVersion(programVersion());
+    const InstalledTranslations translations(
+        textLocale(), translationDirs(QCoreApplication::applicationDirPath(), toTranslations));
     // The wizard's windows carry the updater's icon; the host has no menu entry of its own.
     setDesktopIdentity();
-    const UpdateLibrary library(options.value(libraryOption));
+    const UpdateLibrary library(options.value(kLibraryOption));
     if (!library.isLoaded())
         return cannotLoad(library);
     HostWindow window(library);
     window.show();
-    if (options.isSet(updateOption))
+    if (options.isSet(kUpdateOption))
         QTimer::singleShot(0, &window, &HostWindow::runUpdate);
     return QApplication::exec();
 }

@@ -5,7 +5,8 @@ set -euo pipefail
 
 packages=(
     cmake ninja-build g++ pkg-config
-    qt6-base-dev libgtest-dev libgmock-dev libsodium-dev
+    qt6-base-dev qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
+    libgtest-dev libgmock-dev libsodium-dev
     python3-pyftpdlib vsftpd minisign fonts-dejavu-core libglib2.0-bin
     dpkg-dev binutils desktop-file-utils appstream lintian
     xvfb xauth xdotool libxcb1-dev

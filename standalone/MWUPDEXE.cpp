@@ -5,6 +5,7 @@
 #include "common/CommandLine.h"
 #include "common/DesktopIdentity.h"
 #include "common/ErrorBox.h"
+#include "common/Translations.h"
 #include "standalone/TerminationSignals.h"
 #include "standalone/UpdMainWin.h"
 
@@ -29,15 +30,22 @@ public:
 
 int main(int argc, char **argv) {
     const QString name = QStringLiteral("MWUPDEXE");
+    const QString toTranslations = QStringLiteral(MW_TO_TRANSLATIONS);
     QCommandLineParser options;
-    options.setApplicationDescription(
-        QStringLiteral("Downloads, verifies and starts a Marblewing update from an FTP site."));
-    if (const std::optional<int> exitCode = readCommandLine(argc, argv, name, options))
+    if (const std::optional<int> exitCode = readCommandLine(
+            argc, argv, name, toTranslations, options, [](QCommandLineParser &parser) {
+                parser.setApplicationDescription(QCoreApplication::translate(
+                    "MWUPDEXE",
+                    "Downloads, verifies and starts a Marblewing update from an FTP site."));
+            }))
         return *exitCode;
 
     TUpdApplication app(argc, argv);
     QApplication::setApplicationName(name);
     QApplication::setApplicationVersion(programVersion());
+    // The texts in the system's language where there is a translation for it, else English.
+    const InstalledTranslations translations(
+        textLocale(), translationDirs(QCoreApplication::applicationDirPath(), toTranslations));
     setDesktopIdentity();
     // No display name: the xcb platform would append it to every window title.
     // The main form is never shown, so no window closing may end the program: it ends when

@@ -26,23 +26,15 @@ TUPDateMwDlg *UPDateMwDlg = nullptr;
 
 namespace {
 
-const QString kCloseCaption = QStringLiteral("Close");
+// The caption Cancel takes once nothing is left to cancel.
+QString closeCaption() {
+    return TUPDateMwDlg::tr("Close");
+}
 
 // The log is 113 pixels high over the progress bar, and 89 during a download to uncover it.
 constexpr int kLogWidth = 297;
 constexpr int kLogHeight = 113;
 constexpr int kLogHeightWithBar = 89;
-
-// The introduction's lines; each but the last ends with a space, so that they flow into one
-// paragraph that wraps at the box's width in whatever face the desktop gives.
-const char *const kIntroduction[] = {
-    "This utility will download and start the install ",
-    "process for Marblewing updates. Downloaded ",
-    "files will be placed in 'updates'--a subdirectory of ",
-    "the MW home dir. If this directory doesn't exist it will ",
-    "be created. Click the Ok button to retrieve a list of ",
-    "distribution files that are available.",
-};
 
 } // namespace
 
@@ -58,7 +50,7 @@ TUPDateMwDlg::TUPDateMwDlg(QWidget *owner)
     Bevel1->setGeometry(16, 16, 329, 193);
     Bevel1->setFrameStyle(QFrame::Box | QFrame::Sunken);
 
-    Label1 = new QLabel(QStringLiteral("&Get update from:"), this);
+    Label1 = new QLabel(tr("&Get update from:"), this);
     Label1->setGeometry(32, 28, 209, 21);
     Label1->setFont(largeFont);
 
@@ -77,16 +69,16 @@ TUPDateMwDlg::TUPDateMwDlg(QWidget *owner)
     FtpSite->setEditable(false);
     FtpSite->setFont(largeFont);
     setItemHeight(FtpSite, 16);
-    FtpSite->setToolTip(QStringLiteral("Get the Marblewing update from this site"));
+    FtpSite->setToolTip(tr("Get the Marblewing update from this site"));
     FtpSite->setAccessibleName(tr("Update site"));
     FtpSite->setAccessibleDescription(FtpSite->toolTip());
     Label1->setBuddy(FtpSite);
 
-    CancelBtn = makeButton(this, QStringLiteral("Cancel"), QRect(272, 224, 75, 25));
+    CancelBtn = makeButton(this, tr("Cancel"), QRect(272, 224, 75, 25));
     setCancelButton(CancelBtn); // Esc presses it; the close box ends the dialog at once
     connect(CancelBtn, &QPushButton::clicked, this, guarded(this, &TUPDateMwDlg::CancelBtnClick));
 
-    OkBtn = makeButton(this, QStringLiteral("Ok"), QRect(184, 224, 75, 25));
+    OkBtn = makeButton(this, tr("Ok"), QRect(184, 224, 75, 25));
     OkBtn->setDefault(true);
     connect(OkBtn, &QPushButton::clicked, this, guarded(this, &TUPDateMwDlg::OkBtnClick));
 
@@ -111,9 +103,13 @@ TUPDateMwDlg::TUPDateMwDlg(QWidget *owner)
     MsgTxt = new QLabel(this);
     MsgTxt->setGeometry(24, 80, 313, 121);
     MsgTxt->setTextFormat(Qt::PlainText);
-    QString introduction;
-    for (const char *line : kIntroduction)
-        introduction += QString::fromLatin1(line);
+    // One paragraph that wraps at the box's width in whatever face the desktop gives.
+    const QString introduction =
+        tr("This utility will download and start the install process for Marblewing "
+           "updates. Downloaded files will be placed in 'updates'--a subdirectory of "
+           "the MW home dir. If this directory doesn't exist it will be created. "
+           "Click the Ok button to retrieve a list of distribution files that are "
+           "available.");
     MsgTxt->setText(introduction);
     MsgTxt->setWordWrap(true);
     MsgTxt->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
@@ -122,7 +118,7 @@ TUPDateMwDlg::TUPDateMwDlg(QWidget *owner)
     MsgTxt->setFocusPolicy(Qt::NoFocus);
 
     EditBtn = makeButton(this, QStringLiteral("..."), QRect(306, 49, 23, 22));
-    EditBtn->setToolTip(QStringLiteral("Edit the list of MW download sites"));
+    EditBtn->setToolTip(tr("Edit the list of MW download sites"));
     EditBtn->setAccessibleName(tr("Edit sites"));
     EditBtn->setAccessibleDescription(EditBtn->toolTip());
     connect(EditBtn, &QPushButton::clicked, this, guarded(this, &TUPDateMwDlg::EditBtnClick));
@@ -212,7 +208,7 @@ void TUPDateMwDlg::FTPProgress(qint64 count, bool &abort) {
 }
 
 void TUPDateMwDlg::showCount(qint64 count) {
-    setFittingText(Panel1, countOfExpectedText(count, ExpectedSize) + QStringLiteral(" bytes"));
+    setFittingText(Panel1, tr("%1 bytes").arg(countOfExpectedText(count, ExpectedSize)));
     const QString rate = session_->measure(count, ExpectedSize);
     const QString format = rate.isEmpty() ? QStringLiteral("%p%") : QStringLiteral("%p%   ") + rate;
     if (ProgressBar->format() != format) {
@@ -263,7 +259,7 @@ void TUPDateMwDlg::stageEntered(UpdateSession::Stage stage) {
 
 void TUPDateMwDlg::listingArrived() {
     logLine(QString());
-    logLine(QStringLiteral("OK..."));
+    logLine(tr("OK..."));
     PlayBeep(MB_OK);
     blockingPause(1000);
     Done = true;
@@ -303,7 +299,7 @@ void TUPDateMwDlg::startDownload(const ListingRow &row) {
 }
 
 void TUPDateMwDlg::startUpdate() {
-    logLine(QStringLiteral("OK..."));
+    logLine(tr("OK..."));
     blockingPause(1000);
     PlayBeep(MB_OK);
     // Hidden without ending the modal loop (QDialog's own hiding would end it): a start that
@@ -325,7 +321,7 @@ void TUPDateMwDlg::startUpdate() {
 
 // Nothing is left to do or to cancel: one press of Close ends the dialog.
 void TUPDateMwDlg::offerCloseOnly() {
-    CancelBtn->setText(kCloseCaption);
+    CancelBtn->setText(closeCaption());
     Done = true;
 }
 
@@ -345,12 +341,12 @@ void TUPDateMwDlg::OkBtnClick() {
 }
 
 void TUPDateMwDlg::CancelBtnClick() {
-    if (!Cancelled && !Done && CancelBtn->text() != kCloseCaption) {
+    if (!Cancelled && !Done && CancelBtn->text() != closeCaption()) {
         blockingPause(300);
         PlayBeep(MB_ICONHAND);
         appendToLog(QString());
-        appendToLog(QStringLiteral("User cancelled session!"));
-        CancelBtn->setText(kCloseCaption);
+        appendToLog(tr("User cancelled session!"));
+        CancelBtn->setText(closeCaption());
         Cancelled = true;
         session_->cancel(); // ends a running request at once, with its files
         return;

@@ -20,7 +20,7 @@ namespace standalone {
 
 TUPDdirectoryDlg::TUPDdirectoryDlg(QWidget *owner)
     : ModalForm(owner, dialogBorderFlags() | Qt::WindowMinMaxButtonsHint) {
-    setWindowTitle(QStringLiteral("Marblewing Updates"));
+    setWindowTitle(tr("Marblewing Updates"));
     setFont(sansFont(11));
     // The form's outer size is 338 x 270; this is its client area inside a standard frame.
     // The dialog may be resized; the controls keep their places and sizes.
@@ -43,7 +43,7 @@ TUPDdirectoryDlg::TUPDdirectoryDlg(QWidget *owner)
     const QFont captionFont = sansFont(13);
     HeaderControl1 = new QHeaderView(Qt::Horizontal, Panel1);
     auto *sections = new QStandardItemModel(0, 2, HeaderControl1);
-    sections->setHorizontalHeaderLabels({QStringLiteral("Name"), QStringLiteral("Size")});
+    sections->setHorizontalHeaderLabels({tr("Name"), tr("Size")});
     HeaderControl1->setModel(sections);
     HeaderControl1->setFont(captionFont);
     HeaderControl1->setAccessibleName(tr("Columns"));
@@ -77,16 +77,16 @@ TUPDdirectoryDlg::TUPDdirectoryDlg(QWidget *owner)
     Label1 = new QLabel(this);
     Label1->setGeometry(32, 152, 265, 33);
     Label1->setTextFormat(Qt::PlainText);
-    Label1->setText(QStringLiteral(
-        "From the list above, select the update you would like to download and install."));
+    Label1->setText(
+        tr("From the list above, select the update you would like to download and install."));
     Label1->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     Label1->setWordWrap(true);
     Label1->setFont(captionFont);
 
-    OkBtn = makeButton(this, QStringLiteral("Ok"), QRect(152, 208, 75, 25));
+    OkBtn = makeButton(this, tr("Ok"), QRect(152, 208, 75, 25));
     OkBtn->setDefault(true);
     connect(OkBtn, &QPushButton::clicked, this, guarded(this, [this] { done(mrOk); }));
-    CancelBtn = makeButton(this, QStringLiteral("Cancel"), QRect(240, 208, 75, 25));
+    CancelBtn = makeButton(this, tr("Cancel"), QRect(240, 208, 75, 25));
     connect(CancelBtn, &QPushButton::clicked, this, guarded(this, [this] { done(mrCancel); }));
 
     setTabOrder(ListBox1, OkBtn);

@@ -2,11 +2,29 @@
 // window until the user finishes or cancels it.
 
 #include "common/ErrorBox.h"
+#include "common/Translations.h"
 #include "common/WindowHelpers.h"
 #include "wizard/UPDateDlg.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QWidget>
+
+#include <dlfcn.h>
+
+namespace {
+
+// The directory this library was loaded from.
+QString libraryDir() {
+    static const char anchor = 0;
+    Dl_info info{};
+    if (::dladdr(&anchor, &info) == 0 || info.dli_fname == nullptr)
+        return QString();
+    return QFileInfo(QFile::decodeName(info.dli_fname)).absolutePath();
+}
+
+} // namespace
 
 extern "C" __attribute__((visibility("default"))) void MarblewingUpdate(QWidget *hostForm,
                                                                         WId hostWindow) {
@@ -18,6 +36,10 @@ extern "C" __attribute__((visibility("default"))) void MarblewingUpdate(QWidget 
     if (hostForm == nullptr ||
         qobject_cast<QApplication *>(QCoreApplication::instance()) == nullptr)
         return;
+    // The wizard's texts in the language of the host's locale (the system's, unless the host
+    // chose another), installed into the host's application only for this call.
+    const InstalledTranslations translations(
+        textLocale(), translationDirs(libraryDir(), QStringLiteral(MW_TO_TRANSLATIONS)));
     // Nothing may be thrown across the C boundary or the host's event loop.
     runGuarded(hostForm, [hostForm] {
         TUPDateMwDlg wizard(hostForm);

@@ -40,24 +40,22 @@ QLabel *makeLabel(QWidget *parent, const QString &text, const QRect &placement, 
     return label;
 }
 
-const QStringList &introductionLines() {
-    static const QStringList lines = {
-        QStringLiteral("This wizard will download and start the install process for "),
-        QStringLiteral("Marblewing updates. Downloaded files will be placed in 'updates', "),
-        QStringLiteral("a subdirectory of the MW home dir."),
-        QString(),
-        QStringLiteral("Select an FTP site from the drop-down list below. Then click the "),
-        QStringLiteral("'Next' button and I'll go online to get a list of updates available "),
-        QStringLiteral("there. "),
-    };
-    return lines;
+// The introduction's lines, the first paragraph and the second apart by an empty line.
+QString introduction() {
+    return TUPDateMwDlg::tr("This wizard will download and start the install process for \n"
+                            "Marblewing updates. Downloaded files will be placed in 'updates', \n"
+                            "a subdirectory of the MW home dir.\n"
+                            "\n"
+                            "Select an FTP site from the drop-down list below. Then click the \n"
+                            "'Next' button and I'll go online to get a list of updates available \n"
+                            "there. ");
 }
 
 } // namespace
 
 TUPDateMwDlg::TUPDateMwDlg(QWidget *owner)
     : ModalForm(owner) {
-    setWindowTitle(QStringLiteral(" Update Wizard"));
+    setWindowTitle(tr(" Update Wizard"));
     setFont(sansFont(11));
     setFixedSize(457, 306);
 
@@ -65,9 +63,9 @@ TUPDateMwDlg::TUPDateMwDlg(QWidget *owner)
     Bevel1->setGeometry(16, 16, 425, 241);
     Bevel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
 
-    CancelBtn = makeButton(this, QStringLiteral("Cancel"), QRect(368, 272, 75, 25));
+    CancelBtn = makeButton(this, tr("Cancel"), QRect(368, 272, 75, 25));
     setCancelButton(CancelBtn); // Esc asks for confirmation like the button; the close box does not
-    NextBtn = makeButton(this, QStringLiteral("Next"), QRect(280, 272, 75, 25));
+    NextBtn = makeButton(this, tr("Next"), QRect(280, 272, 75, 25));
     NextBtn->setDefault(true);
 
     Notebook1 = new QStackedWidget(this);
@@ -80,7 +78,7 @@ TUPDateMwDlg::TUPDateMwDlg(QWidget *owner)
         Notebook1->addWidget(page);
     }
 
-    BackBtn = makeButton(this, QStringLiteral("Back"), QRect(192, 272, 75, 25));
+    BackBtn = makeButton(this, tr("Back"), QRect(192, 272, 75, 25));
     BackBtn->setEnabled(false);
 
     Label2 = new QLabel(QStringLiteral("Marblewing Update Express"), this);
@@ -139,9 +137,9 @@ void TUPDateMwDlg::showEvent(QShowEvent *event) {
 }
 
 void TUPDateMwDlg::showSettingsProblems() {
-    showErrorBox(this, QStringLiteral("The update settings cannot be used:\n\n") +
-                           settings_.problems.join(u'\n') +
-                           QStringLiteral("\n\nNothing is fetched until they are mended."));
+    showErrorBox(this, tr("The update settings cannot be used:\n\n%1\n\nNothing is fetched until "
+                          "they are mended.")
+                           .arg(settings_.problems.join(u'\n')));
 }
 
 void TUPDateMwDlg::buildStartPage(QWidget *page) {
@@ -160,7 +158,7 @@ void TUPDateMwDlg::buildStartPage(QWidget *page) {
     RichEdit1->setFont(sansFont(13));
     setReadableColour(RichEdit1, QPalette::Text);
     RichEdit1->setAccessibleName(tr("Introduction"));
-    RichEdit1->setPlainText(introductionLines().join(u'\n'));
+    RichEdit1->setPlainText(introduction());
     shrinkToFit(RichEdit1);
 
     FtpSite = new QComboBox(page);
@@ -168,13 +166,13 @@ void TUPDateMwDlg::buildStartPage(QWidget *page) {
     FtpSite->setEditable(false);
     FtpSite->setFont(sansFont(13));
     setItemHeight(FtpSite, kRowHeight);
-    FtpSite->setToolTip(QStringLiteral("Get the Marblewing update from this site"));
+    FtpSite->setToolTip(tr("Get the Marblewing update from this site"));
     FtpSite->setAccessibleName(tr("Update site"));
     FtpSite->setAccessibleDescription(FtpSite->toolTip());
     FtpSite->installEventFilter(this);
 
     EditBtn = makeButton(page, QStringLiteral("..."), QRect(322, 138, 23, 22));
-    EditBtn->setToolTip(QStringLiteral("Edit the list of MW download sites"));
+    EditBtn->setToolTip(tr("Edit the list of MW download sites"));
     EditBtn->setAccessibleName(tr("Edit sites"));
     EditBtn->setAccessibleDescription(EditBtn->toolTip());
     EditBtn->installEventFilter(this);
@@ -182,8 +180,8 @@ void TUPDateMwDlg::buildStartPage(QWidget *page) {
 
 void TUPDateMwDlg::buildUpdateListPage(QWidget *page) {
     Label1 = makeLabel(page,
-                       QStringLiteral("With your mouse, select the update you wish to download "
-                                      "and install. Then click 'Next' and I'll retrieve the file."),
+                       tr("With your mouse, select the update you wish to download "
+                          "and install. Then click 'Next' and I'll retrieve the file."),
                        QRect(8, 8, 385, 33), 13);
     Label1->setWordWrap(true);
     shrinkToFit(Label1);
@@ -198,7 +196,7 @@ void TUPDateMwDlg::buildUpdateListPage(QWidget *page) {
 
     HeaderControl1 = new QHeaderView(Qt::Horizontal, Panel3);
     auto *sections = new QStandardItemModel(0, 3, HeaderControl1);
-    sections->setHorizontalHeaderLabels({QStringLiteral("Name"), QStringLiteral("Size"), {}});
+    sections->setHorizontalHeaderLabels({tr("Name"), tr("Size"), {}});
     HeaderControl1->setModel(sections);
     HeaderControl1->setSectionsClickable(false);
     HeaderControl1->setStretchLastSection(false);
@@ -226,11 +224,9 @@ void TUPDateMwDlg::buildUpdateListPage(QWidget *page) {
 }
 
 void TUPDateMwDlg::buildUpdatePage(QWidget *page) {
-    Label4 =
-        makeLabel(page, QStringLiteral("That's it!  We got the file!"), QRect(8, 8, 193, 25), 16);
-    Label3 =
-        makeLabel(page, QStringLiteral("Run the Marblewing Setup program, and you're finished."),
-                  QRect(8, 40, 393, 25), 13);
+    Label4 = makeLabel(page, tr("That's it!  We got the file!"), QRect(8, 8, 193, 25), 16);
+    Label3 = makeLabel(page, tr("Run the Marblewing Setup program, and you're finished."),
+                       QRect(8, 40, 393, 25), 13);
     Label3->setWordWrap(true);
     shrinkToFit(Label4);
     shrinkToFit(Label3);
@@ -304,7 +300,7 @@ void TUPDateMwDlg::fetchUpdate() {
     handlePendingEventsButInput();
     blockingPause(300);
     NextBtn->setEnabled(true);
-    NextBtn->setText(QStringLiteral("Run Setup"));
+    NextBtn->setText(tr("Run Setup"));
     BackBtn->setEnabled(false);
     Notebook1->setCurrentIndex(UpdatePage);
     NextBtn->setFocus(); // the list that had it is gone: Enter is "Run Setup"
@@ -338,8 +334,7 @@ void TUPDateMwDlg::BackBtnClick() {
 }
 
 void TUPDateMwDlg::CancelBtnClick() {
-    QMessageBox confirm(QMessageBox::NoIcon, QStringLiteral("Confirm"),
-                        QStringLiteral("Cancel Marblewing update?"),
+    QMessageBox confirm(QMessageBox::NoIcon, tr("Confirm"), tr("Cancel Marblewing update?"),
                         QMessageBox::Yes | QMessageBox::No, this);
     confirm.setTextFormat(Qt::PlainText);
     confirm.setDefaultButton(QMessageBox::Yes);

@@ -10,7 +10,7 @@
 
 TUPDeditDlg::TUPDeditDlg(QWidget *owner)
     : ModalForm(owner) {
-    setWindowTitle(QStringLiteral("Update Sites"));
+    setWindowTitle(tr("Update Sites"));
     setFont(sansFont(11));
     setFixedSize(298, 144);
 
@@ -21,11 +21,11 @@ TUPDeditDlg::TUPDeditDlg(QWidget *owner)
     Memo1->setAccessibleName(tr("Update sites"));
     Memo1->setAccessibleDescription(tr("One site a line: the host name, then its directory"));
 
-    OkBtn = makeButton(this, QStringLiteral("Ok"), QRect(128, 112, 75, 25));
+    OkBtn = makeButton(this, tr("Ok"), QRect(128, 112, 75, 25));
     OkBtn->setDefault(true);
     connect(OkBtn, &QPushButton::clicked, this, guarded(this, [this] { done(mrOk); }));
 
-    Button2 = makeButton(this, QStringLiteral("Cancel"), QRect(216, 112, 75, 25));
+    Button2 = makeButton(this, tr("Cancel"), QRect(216, 112, 75, 25));
     connect(Button2, &QPushButton::clicked, this, guarded(this, [this] { done(mrCancel); }));
 
     setCancelButton(Button2); // Esc

@@ -7,10 +7,12 @@
 
 #include "tests/programs/ProgramRun.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/ScopedEnv.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -31,6 +33,7 @@ const QString kDesktopFile =
 const QString kMetainfoFile =
     QStringLiteral("usr/share/metainfo/net.marblewing.update_express.metainfo.xml");
 const QString kExampleFile = kDocDir + QStringLiteral("/examples/update.conf");
+const QString kGermanFile = QStringLiteral("usr/share/marblewing/translations/marblewing_de.qm");
 
 // Runs both programs of a package unpacked below root: the program's version, and the host
 // finding the library in its private directory without being told where it is.
@@ -94,6 +97,7 @@ TEST_F(PackageTest, HoldsExactlyTheInstalledFiles) {
         QStringLiteral("usr/share/icons/hicolor/scalable/apps/marblewing-update-express.svg"),
         QStringLiteral("usr/share/man/man1/MWUPDEXE.1.gz"),
         kMetainfoFile,
+        kGermanFile,
     };
     expected.sort();
     EXPECT_EQ(files, expected);
@@ -101,6 +105,40 @@ TEST_F(PackageTest, HoldsExactlyTheInstalledFiles) {
 
 TEST_F(PackageTest, ProgramsRunFromThePackage) {
     expectProgramsRun(root->path());
+}
+
+// Both programs find the German translation where the package puts it, and Qt's own German
+// texts from the system.
+TEST_F(PackageTest, ProgramsSpeakGermanUnderAGermanLocale) {
+    const ScopedEnv lcAll("LC_ALL", nullptr);
+    const ScopedEnv lang("LANG", "de_DE.UTF-8");
+    const ProgramRun program = run(inRoot(kProgramFile), {"--help"});
+    EXPECT_TRUE(program.out.contains(QStringLiteral("Aufruf:"))) << program.out.toStdString();
+    EXPECT_TRUE(program.out.contains(
+        QStringLiteral("Lädt ein Marblewing-Update von einer FTP-Site herunter")))
+        << program.out.toStdString();
+    const ProgramRun host = run(inRoot(kHostFile), {"--help"});
+    EXPECT_TRUE(host.out.contains(QStringLiteral("Das Update sofort starten.")))
+        << host.out.toStdString();
+    // Qt's translations are not linked, so only the package's Recommends bring them.
+    const ProgramRun recommends =
+        run(QStringLiteral("dpkg-deb"), {"-f", packageFile, "Recommends"});
+    EXPECT_EQ(recommends.out.trimmed(), QStringLiteral("qt6-translations-l10n"));
+}
+
+// The library, which shows no text without a window system, looks for its translation on the
+// path it holds relative to its own directory (as UTF-16 text; read here without its zero
+// bytes): that path leads to the packaged file.
+TEST_F(PackageTest, LibraryReachesTheTranslationFromItsDirectory) {
+    QFile library(inRoot(kLibraryFile));
+    ASSERT_TRUE(library.open(QIODevice::ReadOnly));
+    const QRegularExpressionMatch path =
+        QRegularExpression(QStringLiteral("(\\.\\./)+share/marblewing/translations"))
+            .match(QString::fromLatin1(library.readAll().replace('\0', QByteArray())));
+    ASSERT_TRUE(path.hasMatch());
+    EXPECT_TRUE(QFileInfo::exists(inRoot(kPrivateDir) + u'/' + path.captured(0) +
+                                  QStringLiteral("/marblewing_de.qm")))
+        << path.captured(0).toStdString();
 }
 
 // Only dlopen loads the library: it carries no SONAME that would ask for a public

@@ -1,0 +1,962 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="de" sourcelanguage="en">
+<context>
+    <name>CapturedRun</name>
+    <message>
+        <source>Not a valid Handle for STDOUT</source>
+        <translation>Kein gültiges Handle für STDOUT</translation>
+    </message>
+    <message>
+        <source>Could not create process</source>
+        <translation>Der Prozess konnte nicht erstellt werden</translation>
+    </message>
+</context>
+<context>
+    <name>CommandLine</name>
+    <message>
+        <source>Displays help on commandline options.</source>
+        <translation>Zeigt die Hilfe zu den Befehlszeilenoptionen an.</translation>
+    </message>
+    <message>
+        <source>Try &apos;%1 --help&apos; for more information.</source>
+        <translation>Weitere Informationen mit „%1 --help“.</translation>
+    </message>
+    <message>
+        <source>Qt&apos;s own options, such as -platform NAME and -style NAME, are accepted as well.</source>
+        <translation>Qts eigene Optionen wie -platform NAME und -style NAME werden ebenfalls angenommen.</translation>
+    </message>
+    <message>
+        <source>%1: Unexpected argument &apos;%2&apos;.</source>
+        <translation>%1: Unerwartetes Argument „%2“.</translation>
+    </message>
+</context>
+<context>
+    <name>ErrorBox</name>
+    <message>
+        <source>An unexpected error occurred.</source>
+        <translation>Ein unerwarteter Fehler ist aufgetreten.</translation>
+    </message>
+</context>
+<context>
+    <name>FtpDataConnection</name>
+    <message>
+        <source>Invalid address</source>
+        <translation>Ungültige Adresse</translation>
+    </message>
+</context>
+<context>
+    <name>FtpEndpoint</name>
+    <message>
+        <source>Invalid FTP port: %1</source>
+        <translation>Ungültiger FTP-Port: %1</translation>
+    </message>
+    <message>
+        <source>DNS lookup: invalid host name.</source>
+        <translation>DNS-Abfrage: ungültiger Hostname.</translation>
+    </message>
+</context>
+<context>
+    <name>FtpLocalFile</name>
+    <message>
+        <source>Cannot create %1: not a regular file</source>
+        <translation>Fehler beim Anlegen von %1: keine reguläre Datei</translation>
+    </message>
+    <message>
+        <source>Cannot continue %1: not a regular file</source>
+        <translation>%1 kann nicht fortgesetzt werden: keine reguläre Datei</translation>
+    </message>
+    <message>
+        <source>Cannot continue %1: it holds %2 bytes, not %3</source>
+        <translation>%1 kann nicht fortgesetzt werden: Die Datei enthält %2 Bytes, nicht %3</translation>
+    </message>
+</context>
+<context>
+    <name>FtpReplyAssembler</name>
+    <message>
+        <source>Reply line ends in LF without CR: %1</source>
+        <translation>Antwortzeile endet mit LF ohne CR: %1</translation>
+    </message>
+    <message>
+        <source>Reply line longer than %1 bytes.</source>
+        <translation>Antwortzeile länger als %1 Bytes.</translation>
+    </message>
+    <message>
+        <source>Replies of more than %1 bytes at once from the server.</source>
+        <translation>Antworten von mehr als %1 Bytes auf einmal vom Server.</translation>
+    </message>
+    <message>
+        <source>Invalid reply from the server: %1</source>
+        <translation>Ungültige Antwort vom Server: %1</translation>
+    </message>
+    <message>
+        <source>Reply longer than %1 lines.</source>
+        <translation>Antwort länger als %1 Zeilen.</translation>
+    </message>
+    <message>
+        <source>More than %1 replies at once from the server.</source>
+        <translation>Mehr als %1 Antworten auf einmal vom Server.</translation>
+    </message>
+</context>
+<context>
+    <name>FtpSteps</name>
+    <message>
+        <source>Unexpected reply from the server: %1</source>
+        <translation>Unerwartete Antwort vom Server: %1</translation>
+    </message>
+    <message>
+        <source>The server refuses passive mode; using active mode</source>
+        <translation>Der Server lehnt den passiven Modus ab; der aktive Modus wird verwendet</translation>
+    </message>
+    <message>
+        <source>Invalid reply from the server: %1</source>
+        <translation>Ungültige Antwort vom Server: %1</translation>
+    </message>
+</context>
+<context>
+    <name>HostWindow</name>
+    <message>
+        <source>Marblewing host</source>
+        <translation>Marblewing-Host</translation>
+    </message>
+    <message>
+        <source>&amp;File</source>
+        <translation>&amp;Datei</translation>
+    </message>
+    <message>
+        <source>&amp;Update...</source>
+        <translation>&amp;Aktualisieren...</translation>
+    </message>
+    <message>
+        <source>&amp;Quit</source>
+        <translation>&amp;Beenden</translation>
+    </message>
+</context>
+<context>
+    <name>ListingParser</name>
+    <message>
+        <source>The listing file &quot;%1&quot; is larger than %2 bytes.</source>
+        <translation>Die Listendatei „%1“ ist größer als %2 Bytes.</translation>
+    </message>
+</context>
+<context>
+    <name>LocalFiles</name>
+    <message>
+        <source>%1 is larger than %2 bytes.</source>
+        <translation>%1 ist größer als %2 Bytes.</translation>
+    </message>
+    <message>
+        <source>Deleting %1...</source>
+        <translation>%1 wird gelöscht...</translation>
+    </message>
+</context>
+<context>
+    <name>MWUPDEXE</name>
+    <message>
+        <source>Downloads, verifies and starts a Marblewing update from an FTP site.</source>
+        <translation>Lädt ein Marblewing-Update von einer FTP-Site herunter, prüft es und startet es.</translation>
+    </message>
+</context>
+<context>
+    <name>PrivateFiles</name>
+    <message>
+        <source>The directory %1 is a symbolic link; it is not used.</source>
+        <translation>Das Verzeichnis %1 ist ein symbolischer Link; es wird nicht verwendet.</translation>
+    </message>
+    <message>
+        <source>%1 is not a directory; it is not used.</source>
+        <translation>%1 ist kein Verzeichnis; es wird nicht verwendet.</translation>
+    </message>
+    <message>
+        <source>The directory %1 belongs to another user; it is not used.</source>
+        <translation>Das Verzeichnis %1 gehört einem anderen Benutzer; es wird nicht verwendet.</translation>
+    </message>
+    <message>
+        <source>The directory %1 may be written by other users; it is not used.</source>
+        <translation>Das Verzeichnis %1 darf von anderen Benutzern beschrieben werden; es wird nicht verwendet.</translation>
+    </message>
+    <message>
+        <source>The directory %1 was moved or replaced.</source>
+        <translation>Das Verzeichnis %1 wurde verschoben oder ersetzt.</translation>
+    </message>
+</context>
+<context>
+    <name>Settings</name>
+    <message>
+        <source>the value contains a line break.</source>
+        <translation>der Wert enthält einen Zeilenumbruch.</translation>
+    </message>
+    <message>
+        <source>the value contains a control character.</source>
+        <translation>der Wert enthält ein Steuerzeichen.</translation>
+    </message>
+    <message>
+        <source>a double quote stands inside a value that is not quoted (quote the whole value and write \&quot; for the quote).</source>
+        <translation>ein doppeltes Anführungszeichen steht in einem Wert ohne Anführungszeichen (setzen Sie den ganzen Wert in Anführungszeichen und schreiben Sie \&quot; für das Zeichen).</translation>
+    </message>
+    <message>
+        <source>something follows the value&apos;s closing quote.</source>
+        <translation>nach dem schließenden Anführungszeichen des Werts folgt noch etwas.</translation>
+    </message>
+    <message>
+        <source>a quoted value knows only the escapes \&quot; and \\.</source>
+        <translation>ein Wert in Anführungszeichen kennt nur die Escapes \&quot; und \\.</translation>
+    </message>
+    <message>
+        <source>the value&apos;s double quote is not closed.</source>
+        <translation>das doppelte Anführungszeichen des Werts wird nicht geschlossen.</translation>
+    </message>
+    <message>
+        <source>%1, line %2</source>
+        <translation>%1, Zeile %2</translation>
+    </message>
+    <message>
+        <source>%1: &quot;%2&quot; %3</source>
+        <translation>%1: „%2“ %3</translation>
+    </message>
+    <message>
+        <source>holds a control character.</source>
+        <translation>enthält ein Steuerzeichen.</translation>
+    </message>
+    <message>
+        <source>is not a section this program reads (only [General]).</source>
+        <translation>ist kein Abschnitt, den dieses Programm liest (nur [General]).</translation>
+    </message>
+    <message>
+        <source>is not key = value, a comment or [General].</source>
+        <translation>ist weder Schlüssel = Wert noch ein Kommentar oder [General].</translation>
+    </message>
+    <message>
+        <source>names no key.</source>
+        <translation>nennt keinen Schlüssel.</translation>
+    </message>
+    <message>
+        <source>%1, key %2</source>
+        <translation>%1, Schlüssel %2</translation>
+    </message>
+    <message>
+        <source>%1: not a setting of this program (%2).</source>
+        <translation>%1: keine Einstellung dieses Programms (%2).</translation>
+    </message>
+    <message>
+        <source>Settings file %1 is larger than %2 bytes: it is not a settings file.</source>
+        <translation>Die Einstellungsdatei %1 ist größer als %2 Bytes: Sie ist keine Einstellungsdatei.</translation>
+    </message>
+    <message>
+        <source>Settings file %1 cannot be read: %2.</source>
+        <translation>Die Einstellungsdatei %1 kann nicht gelesen werden: %2.</translation>
+    </message>
+    <message>
+        <source>Settings file %1</source>
+        <translation>Einstellungsdatei %1</translation>
+    </message>
+    <message>
+        <source>Environment variable %1</source>
+        <translation>Umgebungsvariable %1</translation>
+    </message>
+    <message>
+        <source>(none)</source>
+        <translation>(keine)</translation>
+    </message>
+    <message>
+        <source>Settings file %1, key trusted_keys: no trusted key is set, so no update can be verified. Set it (or MWUPD_TRUSTED_KEY) to the publisher&apos;s minisign public key, the second line of their .pub file.</source>
+        <translation>Einstellungsdatei %1, Schlüssel trusted_keys: Es ist kein vertrauenswürdiger Schlüssel gesetzt, daher kann kein Update geprüft werden. Setzen Sie ihn (oder MWUPD_TRUSTED_KEY) auf den öffentlichen minisign-Schlüssel des Herausgebers, die zweite Zeile seiner .pub-Datei.</translation>
+    </message>
+</context>
+<context>
+    <name>SysResult</name>
+    <message>
+        <source>Cannot delete</source>
+        <translation>Fehler beim Löschen von</translation>
+    </message>
+    <message>
+        <source>Cannot create the directory</source>
+        <translation>Fehler beim Anlegen des Verzeichnisses</translation>
+    </message>
+    <message>
+        <source>Cannot make executable</source>
+        <translation>Fehler beim Ausführbarmachen von</translation>
+    </message>
+    <message>
+        <source>Cannot open</source>
+        <translation>Fehler beim Öffnen von</translation>
+    </message>
+    <message>
+        <source>Cannot read</source>
+        <translation>Fehler beim Lesen von</translation>
+    </message>
+    <message>
+        <source>Cannot create</source>
+        <translation>Fehler beim Anlegen von</translation>
+    </message>
+    <message>
+        <source>Cannot write</source>
+        <translation>Fehler beim Schreiben von</translation>
+    </message>
+    <message>
+        <source>Unknown error %1</source>
+        <translation>Unbekannter Fehler %1</translation>
+    </message>
+    <message>
+        <source>Cannot replace</source>
+        <translation>Fehler beim Ersetzen von</translation>
+    </message>
+    <message>
+        <source>Cannot open the directory</source>
+        <translation>Fehler beim Öffnen des Verzeichnisses</translation>
+    </message>
+    <message>
+        <source>Cannot examine the directory</source>
+        <translation>Fehler beim Prüfen des Verzeichnisses</translation>
+    </message>
+    <message>
+        <source>Cannot examine</source>
+        <translation>Fehler beim Prüfen von</translation>
+    </message>
+    <message>
+        <source>Cannot create the updates directory</source>
+        <translation>Fehler beim Anlegen des Update-Verzeichnisses</translation>
+    </message>
+    <message>
+        <source>Cannot open the verified update</source>
+        <translation>Fehler beim Öffnen des geprüften Updates</translation>
+    </message>
+    <message>
+        <source>Cannot start</source>
+        <translation>Fehler beim Starten von</translation>
+    </message>
+    <message>
+        <source>Cannot continue</source>
+        <translation>Fehler beim Fortsetzen von</translation>
+    </message>
+</context>
+<context>
+    <name>TFtpClient</name>
+    <message>
+        <source>host name</source>
+        <translation>Hostname</translation>
+    </message>
+    <message>
+        <source>directory</source>
+        <translation>Verzeichnis</translation>
+    </message>
+    <message>
+        <source>file name</source>
+        <translation>Dateiname</translation>
+    </message>
+    <message>
+        <source>user name</source>
+        <translation>Benutzername</translation>
+    </message>
+    <message>
+        <source>password</source>
+        <translation>Passwort</translation>
+    </message>
+    <message>
+        <source>port</source>
+        <translation>Port</translation>
+    </message>
+    <message>
+        <source>Invalid FTP %1: it holds a line break or NUL.</source>
+        <translation>Ungültiger FTP-Wert (%1): Er enthält einen Zeilenumbruch oder ein NUL.</translation>
+    </message>
+    <message>
+        <source>Invalid local file name: it holds a NUL.</source>
+        <translation>Ungültiger lokaler Dateiname: Er enthält ein NUL.</translation>
+    </message>
+    <message>
+        <source>The FTP client is busy with another request.</source>
+        <translation>Der FTP-Client ist mit einer anderen Anfrage beschäftigt.</translation>
+    </message>
+    <message>
+        <source>DNS lookup: invalid host name.</source>
+        <translation>DNS-Abfrage: ungültiger Hostname.</translation>
+    </message>
+    <message>
+        <source>Unexpected reply from the server: %1</source>
+        <translation>Unerwartete Antwort vom Server: %1</translation>
+    </message>
+    <message>
+        <source>DNS lookup: %1</source>
+        <translation>DNS-Abfrage: %1</translation>
+    </message>
+    <message>
+        <source>Connection closed inside a reply.</source>
+        <translation>Verbindung mitten in einer Antwort geschlossen.</translation>
+    </message>
+    <message>
+        <source>Connection closed by the server.</source>
+        <translation>Verbindung vom Server geschlossen.</translation>
+    </message>
+    <message>
+        <source>Ignoring the address %1 of the PASV reply; using %2</source>
+        <translation>Die Adresse %1 der PASV-Antwort wird übergangen; %2 wird verwendet</translation>
+    </message>
+    <message>
+        <source>Cannot open a data port: %1</source>
+        <translation>Es kann kein Datenport geöffnet werden: %1</translation>
+    </message>
+    <message>
+        <source>Refused data connection from %1</source>
+        <translation>Datenverbindung von %1 abgewiesen</translation>
+    </message>
+    <message>
+        <source>Cannot open the data connection: the server&apos;s data port %1 cannot be reached (passive mode): %2</source>
+        <translation>Die Datenverbindung kann nicht geöffnet werden: Der Datenport %1 des Servers ist nicht erreichbar (passiver Modus): %2</translation>
+    </message>
+    <message>
+        <source>Data connection: %1</source>
+        <translation>Datenverbindung: %1</translation>
+    </message>
+    <message>
+        <source>The listing is larger than %1 bytes.</source>
+        <translation>Die Liste ist größer als %1 Bytes.</translation>
+    </message>
+    <message>
+        <source>The server sent more than %1 bytes.</source>
+        <translation>Der Server hat mehr als %1 Bytes gesendet.</translation>
+    </message>
+    <message>
+        <source>Abort requested</source>
+        <translation>Abbruch angefordert</translation>
+    </message>
+    <message>
+        <source>Timeout: the server&apos;s data port %1 cannot be reached (passive mode); no answer for %2 seconds.</source>
+        <translation>Zeitüberschreitung: Der Datenport %1 des Servers ist nicht erreichbar (passiver Modus); seit %2 Sekunden keine Antwort.</translation>
+    </message>
+    <message>
+        <source>Timeout: the server did not open the data connection for %1 seconds.</source>
+        <translation>Zeitüberschreitung: Der Server hat die Datenverbindung %1 Sekunden lang nicht geöffnet.</translation>
+    </message>
+    <message>
+        <source>Timeout: no response from the server for %1 seconds.</source>
+        <translation>Zeitüberschreitung: seit %1 Sekunden keine Antwort vom Server.</translation>
+    </message>
+    <message>
+        <source> In active mode the server connects back to this computer, and a firewall or NAT may block that.</source>
+        <translation> Im aktiven Modus verbindet sich der Server zurück zu diesem Computer, und eine Firewall oder NAT kann das verhindern.</translation>
+    </message>
+    <message>
+        <source> In active mode the server connects back to this computer, and a firewall or NAT may block that; passive mode may work.</source>
+        <translation> Im aktiven Modus verbindet sich der Server zurück zu diesem Computer, und eine Firewall oder NAT kann das verhindern; der passive Modus funktioniert vielleicht.</translation>
+    </message>
+</context>
+<context>
+    <name>TUPDateMwDlg</name>
+    <message>
+        <source>This wizard will download and start the install process for 
+Marblewing updates. Downloaded files will be placed in &apos;updates&apos;, 
+a subdirectory of the MW home dir.
+
+Select an FTP site from the drop-down list below. Then click the 
+&apos;Next&apos; button and I&apos;ll go online to get a list of updates available 
+there. </source>
+        <translation>Dieser Assistent lädt Marblewing-Updates herunter und startet ihre 
+Installation. Heruntergeladene Dateien werden in &apos;updates&apos; abgelegt, 
+einem Unterverzeichnis des MW-Basisverzeichnisses.
+
+Wählen Sie unten in der Liste eine FTP-Site. Klicken Sie dann auf 
+„Weiter“, und ich hole online eine Liste der dort verfügbaren 
+Updates. </translation>
+    </message>
+    <message>
+        <source> Update Wizard</source>
+        <translation> Update-Assistent</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Next</source>
+        <translation>Weiter</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>Zurück</translation>
+    </message>
+    <message>
+        <source>The update settings cannot be used:
+
+%1
+
+Nothing is fetched until they are mended.</source>
+        <translation>Die Update-Einstellungen können nicht verwendet werden:
+
+%1
+
+Es wird nichts abgerufen, bis sie berichtigt sind.</translation>
+    </message>
+    <message>
+        <source>Introduction</source>
+        <translation>Einführung</translation>
+    </message>
+    <message>
+        <source>Get the Marblewing update from this site</source>
+        <translation>Das Marblewing-Update von dieser Site holen</translation>
+    </message>
+    <message>
+        <source>Update site</source>
+        <translation>Update-Site</translation>
+    </message>
+    <message>
+        <source>Edit the list of MW download sites</source>
+        <translation>Die Liste der MW-Download-Sites bearbeiten</translation>
+    </message>
+    <message>
+        <source>Edit sites</source>
+        <translation>Sites bearbeiten</translation>
+    </message>
+    <message>
+        <source>With your mouse, select the update you wish to download and install. Then click &apos;Next&apos; and I&apos;ll retrieve the file.</source>
+        <translation>Wählen Sie mit der Maus das Update, das Sie herunterladen und installieren möchten. Klicken Sie dann auf „Weiter“, und ich hole die Datei.</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>Größe</translation>
+    </message>
+    <message>
+        <source>Columns</source>
+        <translation>Spalten</translation>
+    </message>
+    <message>
+        <source>Name, Size</source>
+        <translation>Name, Größe</translation>
+    </message>
+    <message>
+        <source>Updates</source>
+        <translation>Updates</translation>
+    </message>
+    <message>
+        <source>Columns: Name, Size (bytes)</source>
+        <translation>Spalten: Name, Größe (Bytes)</translation>
+    </message>
+    <message>
+        <source>That&apos;s it!  We got the file!</source>
+        <translation>Geschafft!  Die Datei ist da!</translation>
+    </message>
+    <message>
+        <source>Run the Marblewing Setup program, and you&apos;re finished.</source>
+        <translation>Starten Sie das Marblewing-Setup, dann sind Sie fertig.</translation>
+    </message>
+    <message>
+        <source>Run Setup</source>
+        <translation>Setup starten</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <translation>Bestätigen</translation>
+    </message>
+    <message>
+        <source>Cancel Marblewing update?</source>
+        <translation>Marblewing-Update abbrechen?</translation>
+    </message>
+</context>
+<context>
+    <name>TUPDeditDlg</name>
+    <message>
+        <source>Update Sites</source>
+        <translation>Update-Sites</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Update sites</source>
+        <translation>Update-Sites</translation>
+    </message>
+    <message>
+        <source>One site a line: the host name, then its directory</source>
+        <translation>Eine Site pro Zeile: der Hostname, dann sein Verzeichnis</translation>
+    </message>
+</context>
+<context>
+    <name>TUPDftpDlg</name>
+    <message>
+        <source>Bytes received</source>
+        <translation>Empfangene Bytes</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Download progress</source>
+        <translation>Download-Fortschritt</translation>
+    </message>
+    <message>
+        <source>Session log</source>
+        <translation>Sitzungsprotokoll</translation>
+    </message>
+    <message>
+        <source>The FTP session&apos;s messages, the latest last</source>
+        <translation>Die Meldungen der FTP-Sitzung, die neueste zuletzt</translation>
+    </message>
+    <message>
+        <source>%1 bytes </source>
+        <translation>%1 Bytes </translation>
+    </message>
+    <message>
+        <source>User cancelled operation...</source>
+        <translation>Vorgang vom Benutzer abgebrochen...</translation>
+    </message>
+    <message>
+        <source>Cannot save the update in the directory &quot;%1&quot;: updates are saved in %2 only.</source>
+        <translation>Das Update kann nicht im Verzeichnis „%1“ gespeichert werden: Updates werden nur in %2 gespeichert.</translation>
+    </message>
+    <message>
+        <source>Cannot create the directory &quot;%1&quot;: updates are saved in %2 only.</source>
+        <translation>Das Verzeichnis „%1“ kann nicht angelegt werden: Updates werden nur in %2 gespeichert.</translation>
+    </message>
+</context>
+<context>
+    <name>TransferProgress</name>
+    <message>
+        <source>%1 of %2</source>
+        <translation>%1 von %2</translation>
+    </message>
+    <message>
+        <source>%1 bytes</source>
+        <translation>%1 Bytes</translation>
+    </message>
+    <message>
+        <source>%1 s</source>
+        <translation>%1 s</translation>
+    </message>
+    <message>
+        <source>%1 min %2 s</source>
+        <translation>%1 min %2 s</translation>
+    </message>
+    <message>
+        <source>%1 h %2 min</source>
+        <translation>%1 h %2 min</translation>
+    </message>
+    <message>
+        <source>%1/s</source>
+        <translation>%1/s</translation>
+    </message>
+    <message>
+        <source>%1, %2 left</source>
+        <translation>%1, noch %2</translation>
+    </message>
+    <message>
+        <source>Received %1 in %2</source>
+        <translation>%1 in %2 empfangen</translation>
+    </message>
+    <message>
+        <source>Received %1 in %2 (%3/s)</source>
+        <translation>%1 in %2 empfangen (%3/s)</translation>
+    </message>
+</context>
+<context>
+    <name>TransferResume</name>
+    <message>
+        <source>Connection lost after %1 of %2 bytes</source>
+        <translation>Verbindung nach %1 von %2 Bytes verloren</translation>
+    </message>
+    <message>
+        <source>Connection lost after %1 bytes</source>
+        <translation>Verbindung nach %1 Bytes verloren</translation>
+    </message>
+    <message>
+        <source>%1; resuming (try %2 of %3)...</source>
+        <translation>%1; wird fortgesetzt (Versuch %2 von %3)...</translation>
+    </message>
+    <message>
+        <source>%1; no more tries.</source>
+        <translation>%1; keine weiteren Versuche.</translation>
+    </message>
+</context>
+<context>
+    <name>UpdatePaths</name>
+    <message>
+        <source>Refused to download &quot;%1&quot;: not a plain file name.</source>
+        <translation>Herunterladen von „%1“ abgelehnt: kein einfacher Dateiname.</translation>
+    </message>
+    <message>
+        <source>Saving to %1</source>
+        <translation>Speichern in %1</translation>
+    </message>
+    <message>
+        <source>Cannot save the listing: %1</source>
+        <translation>Die Liste kann nicht gespeichert werden: %1</translation>
+    </message>
+</context>
+<context>
+    <name>UpdateRoad</name>
+    <message>
+        <source>An update download is already running.</source>
+        <translation>Ein Update-Download läuft bereits.</translation>
+    </message>
+    <message>
+        <source>Error = %1 (%2)</source>
+        <translation>Fehler = %1 (%2)</translation>
+    </message>
+    <message>
+        <source>The server sent more than the listed %1 bytes.</source>
+        <translation>Der Server hat mehr als die angegebenen %1 Bytes gesendet.</translation>
+    </message>
+    <message>
+        <source>The download cannot be resumed.</source>
+        <translation>Der Download kann nicht fortgesetzt werden.</translation>
+    </message>
+    <message>
+        <source>Incomplete download: %1 of %2 bytes.</source>
+        <translation>Unvollständiger Download: %1 von %2 Bytes.</translation>
+    </message>
+    <message>
+        <source>%1 does not hold the bytes received.</source>
+        <translation>%1 enthält nicht die empfangenen Bytes.</translation>
+    </message>
+    <message>
+        <source>The signature %1 is larger than %2 bytes: it is not a signature file. The update was deleted and is not started.</source>
+        <translation>Die Signatur %1 ist größer als %2 Bytes: Sie ist keine Signaturdatei. Das Update wurde gelöscht und wird nicht gestartet.</translation>
+    </message>
+    <message>
+        <source> The update was deleted and is not started.</source>
+        <translation> Das Update wurde gelöscht und wird nicht gestartet.</translation>
+    </message>
+    <message>
+        <source>The verified update cannot be made executable. The update was deleted and is not started.</source>
+        <translation>Das geprüfte Update kann nicht ausführbar gemacht werden. Das Update wurde gelöscht und wird nicht gestartet.</translation>
+    </message>
+</context>
+<context>
+    <name>UpdateSession</name>
+    <message>
+        <source>The FTP session is busy with another request.</source>
+        <translation>Die FTP-Sitzung ist mit einer anderen Anfrage beschäftigt.</translation>
+    </message>
+    <message>
+        <source>Connecting...</source>
+        <translation>Verbindung wird aufgebaut...</translation>
+    </message>
+</context>
+<context>
+    <name>UpdateSignature</name>
+    <message>
+        <source>Signature check failed: the crypto library did not start.</source>
+        <translation>Signaturprüfung fehlgeschlagen: Die Kryptobibliothek ist nicht gestartet.</translation>
+    </message>
+    <message>
+        <source>Signature check failed: no trusted update key is configured (trusted_keys, MWUPD_TRUSTED_KEY).</source>
+        <translation>Signaturprüfung fehlgeschlagen: Es ist kein vertrauenswürdiger Update-Schlüssel eingestellt (trusted_keys, MWUPD_TRUSTED_KEY).</translation>
+    </message>
+    <message>
+        <source>Signature check failed: a trusted update key is not a valid minisign public key.</source>
+        <translation>Signaturprüfung fehlgeschlagen: Ein vertrauenswürdiger Update-Schlüssel ist kein gültiger öffentlicher minisign-Schlüssel.</translation>
+    </message>
+    <message>
+        <source>Signature check failed: the signature file is malformed.</source>
+        <translation>Signaturprüfung fehlgeschlagen: Die Signaturdatei ist fehlerhaft.</translation>
+    </message>
+    <message>
+        <source>Signature check failed: the update is signed by another key.</source>
+        <translation>Signaturprüfung fehlgeschlagen: Das Update ist mit einem anderen Schlüssel signiert.</translation>
+    </message>
+    <message>
+        <source>Signature check failed: only prehashed (ED) signatures are accepted.</source>
+        <translation>Signaturprüfung fehlgeschlagen: Nur vorab gehashte (ED-)Signaturen werden angenommen.</translation>
+    </message>
+    <message>
+        <source>Signature check failed: the update cannot be read.</source>
+        <translation>Signaturprüfung fehlgeschlagen: Das Update kann nicht gelesen werden.</translation>
+    </message>
+    <message>
+        <source>Signature check failed: the update does not match its signature.</source>
+        <translation>Signaturprüfung fehlgeschlagen: Das Update passt nicht zu seiner Signatur.</translation>
+    </message>
+    <message>
+        <source>Signature check failed: the signature&apos;s trusted comment is not authentic.</source>
+        <translation>Signaturprüfung fehlgeschlagen: Der vertrauenswürdige Kommentar der Signatur ist nicht echt.</translation>
+    </message>
+    <message>
+        <source>Signature check failed: the signature was made for another file.</source>
+        <translation>Signaturprüfung fehlgeschlagen: Die Signatur wurde für eine andere Datei erstellt.</translation>
+    </message>
+    <message>
+        <source>Signature check failed: the signature file cannot be read.</source>
+        <translation>Signaturprüfung fehlgeschlagen: Die Signaturdatei kann nicht gelesen werden.</translation>
+    </message>
+    <message>
+        <source>No signature (%1) for the update on the site: it was deleted and is not started.</source>
+        <translation>Keine Signatur (%1) für das Update auf der Site: Es wurde gelöscht und wird nicht gestartet.</translation>
+    </message>
+</context>
+<context>
+    <name>VerifiedUpdate</name>
+    <message>
+        <source> It is not started.</source>
+        <translation> Es wird nicht gestartet.</translation>
+    </message>
+    <message>
+        <source>No verified update to start.</source>
+        <translation>Kein geprüftes Update zum Starten.</translation>
+    </message>
+    <message>
+        <source>The verified update %1 was replaced by a symbolic link.</source>
+        <translation>Das geprüfte Update %1 wurde durch einen symbolischen Link ersetzt.</translation>
+    </message>
+    <message>
+        <source>The update %1 is not the file that was verified: it was changed or replaced after the check.</source>
+        <translation>Das Update %1 ist nicht die geprüfte Datei: Es wurde nach der Prüfung geändert oder ersetzt.</translation>
+    </message>
+</context>
+<context>
+    <name>XdgRegistry</name>
+    <message>
+        <source>Failed to set data for &apos;%1&apos;</source>
+        <translation>Die Daten für „%1“ konnten nicht gesetzt werden</translation>
+    </message>
+    <message>
+        <source>The name or the command holds a control character or bytes that are not UTF-8.</source>
+        <translation>Der Name oder der Befehl enthält ein Steuerzeichen oder Bytes, die kein UTF-8 sind.</translation>
+    </message>
+</context>
+<context>
+    <name>mwhost</name>
+    <message>
+        <source>mwhost: cannot load the update library: %1</source>
+        <translation>mwhost: Die Update-Bibliothek kann nicht geladen werden: %1</translation>
+    </message>
+    <message>
+        <source>Loads the update library and calls it.</source>
+        <translation>Lädt die Update-Bibliothek und ruft sie auf.</translation>
+    </message>
+    <message>
+        <source>The update library to load.</source>
+        <translation>Die zu ladende Update-Bibliothek.</translation>
+    </message>
+    <message>
+        <source>path</source>
+        <translation>Pfad</translation>
+    </message>
+    <message>
+        <source>Start the update at once.</source>
+        <translation>Das Update sofort starten.</translation>
+    </message>
+    <message>
+        <source>Load the update library, print the file it was loaded from, and end.</source>
+        <translation>Die Update-Bibliothek laden, die Datei ausgeben, aus der sie geladen wurde, und enden.</translation>
+    </message>
+</context>
+<context>
+    <name>standalone::TUPDateMwDlg</name>
+    <message>
+        <source>Close</source>
+        <translation>Schließen</translation>
+    </message>
+    <message>
+        <source>&amp;Get update from:</source>
+        <translation>&amp;Update holen von:</translation>
+    </message>
+    <message>
+        <source>Download progress</source>
+        <translation>Download-Fortschritt</translation>
+    </message>
+    <message>
+        <source>Get the Marblewing update from this site</source>
+        <translation>Das Marblewing-Update von dieser Site holen</translation>
+    </message>
+    <message>
+        <source>Update site</source>
+        <translation>Update-Site</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Bytes received</source>
+        <translation>Empfangene Bytes</translation>
+    </message>
+    <message>
+        <source>Session log</source>
+        <translation>Sitzungsprotokoll</translation>
+    </message>
+    <message>
+        <source>The FTP session&apos;s messages, the latest last</source>
+        <translation>Die Meldungen der FTP-Sitzung, die neueste zuletzt</translation>
+    </message>
+    <message>
+        <source>This utility will download and start the install process for Marblewing updates. Downloaded files will be placed in &apos;updates&apos;--a subdirectory of the MW home dir. If this directory doesn&apos;t exist it will be created. Click the Ok button to retrieve a list of distribution files that are available.</source>
+        <translation>Dieses Programm lädt Marblewing-Updates herunter und startet ihre Installation. Heruntergeladene Dateien werden in &apos;updates&apos; abgelegt, einem Unterverzeichnis des MW-Basisverzeichnisses. Gibt es das Verzeichnis nicht, wird es angelegt. Klicken Sie auf OK, um eine Liste der verfügbaren Dateien abzurufen.</translation>
+    </message>
+    <message>
+        <source>Edit the list of MW download sites</source>
+        <translation>Die Liste der MW-Download-Sites bearbeiten</translation>
+    </message>
+    <message>
+        <source>Edit sites</source>
+        <translation>Sites bearbeiten</translation>
+    </message>
+    <message>
+        <source>%1 bytes</source>
+        <translation>%1 Bytes</translation>
+    </message>
+    <message>
+        <source>OK...</source>
+        <translation>OK...</translation>
+    </message>
+    <message>
+        <source>User cancelled session!</source>
+        <translation>Sitzung vom Benutzer abgebrochen!</translation>
+    </message>
+</context>
+<context>
+    <name>standalone::TUPDdirectoryDlg</name>
+    <message>
+        <source>Marblewing Updates</source>
+        <translation>Marblewing-Updates</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>Größe</translation>
+    </message>
+    <message>
+        <source>From the list above, select the update you would like to download and install.</source>
+        <translation>Wählen Sie oben das Update, das Sie herunterladen und installieren möchten.</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Updates</source>
+        <translation>Updates</translation>
+    </message>
+    <message>
+        <source>Columns</source>
+        <translation>Spalten</translation>
+    </message>
+    <message>
+        <source>Name, Size</source>
+        <translation>Name, Größe</translation>
+    </message>
+    <message>
+        <source>Columns: Name, Size (bytes)</source>
+        <translation>Spalten: Name, Größe (Bytes)</translation>
+    </message>
+</context>
+</TS>
