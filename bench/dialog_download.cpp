@@ -8,9 +8,9 @@
 // Usage: dialog_download <update name> <start marker file>   (the site from MWUPD_SITE_HOST)
 //        dialog_download --hash <file>   the time the update's digest alone takes on one
 //        core (hash_seconds=<s>): the floor of a download that is checked as it arrives.
-#include "common/LocalFiles.h"
-#include "common/UpdatePaths.h"
-#include "common/UpdateSignature.h"
+#include "common/core/LocalFiles.h"
+#include "common/core/UpdatePaths.h"
+#include "common/core/UpdateSignature.h"
 #include "standalone/UPDateDlg.h"
 #include "standalone/UPDdirDlg.h"
 
@@ -22,6 +22,7 @@
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+
 #include <cstdio>
 #include <ctime>
 #include <sys/resource.h>

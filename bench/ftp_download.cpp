@@ -3,11 +3,12 @@
 //     bytes=<n> seconds=<s> peak_rss_kib=<k> error=<code>
 // Usage: ftp_download <host[:port]> <remote directory> <remote file> <local file> [active|passive]
 // (the data connection's mode, passive by default)
-#include "common/MwError.h"
+#include "common/core/MwError.h"
 #include "ftp/TFtpClient.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+
 #include <cstdio>
 #include <sys/resource.h>
 

@@ -1,6 +1,6 @@
 #include "ftp/BackgroundDigest.h"
 
-#include "common/UpdateSignature.h"
+#include "common/core/UpdateSignature.h"
 
 #include <QMetaObject>
 #include <QPointer>

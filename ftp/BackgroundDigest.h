@@ -10,6 +10,7 @@
 
 #include <QByteArray>
 #include <QObject>
+
 #include <condition_variable>
 #include <deque>
 #include <functional>

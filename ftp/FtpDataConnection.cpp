@@ -5,15 +5,13 @@
 #include <QCoreApplication>
 #include <QSocketNotifier>
 #include <QTcpServer>
-
-#include <optional>
-
 #include <QTimer>
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <optional>
 #include <sys/socket.h>
 #include <unistd.h>
 

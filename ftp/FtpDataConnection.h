@@ -9,12 +9,13 @@
 // The owner releases it with close(), also from inside one of its callbacks.
 // Each read lands in a buffer of the pool it was given, and that buffer itself is handed on.
 
-#include "common/SysResult.h"
+#include "common/core/SysResult.h"
 #include "ftp/ReceiveBuffer.h"
 
 #include <QHostAddress>
 #include <QObject>
 #include <QPointer>
+
 #include <functional>
 #include <memory>
 

@@ -1,7 +1,7 @@
 #include "ftp/FtpEndpoint.h"
 
-#include "common/HostPort.h"
-#include "common/MwError.h"
+#include "common/core/HostPort.h"
+#include "common/core/MwError.h"
 
 #include <QCoreApplication>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 // Where the control connection goes: the host of HostName (host-port or a bare IPv6 address,
-// by the grammar of common/HostPort.h) and the port, from HostName or else from Port
+// by the grammar of common/core/HostPort.h) and the port, from HostName or else from Port
 // ("ftp" means 21).
 
 #include <QString>

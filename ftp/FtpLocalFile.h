@@ -7,7 +7,7 @@
 // no file at all, for a transfer whose bytes are only passed on. Data is written straight
 // through as it arrives.
 
-#include "common/SysResult.h"
+#include "common/core/SysResult.h"
 
 #include <QString>
 

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QHostAddress>
+
 #include <optional>
 
 struct [[nodiscard]] FtpPassiveTarget {

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QTcpSocket>
 #include <QTimer>
+
 #include <type_traits>
 
 template <typename T> void releaseLater(QPointer<T> &object) {

@@ -1,6 +1,6 @@
 #include "ftp/FtpReplyAssembler.h"
 
-#include "common/Text8.h"
+#include "common/core/Text8.h"
 
 #include <QCoreApplication>
 

@@ -1,6 +1,6 @@
 #include "ftp/FtpSteps.h"
 
-#include "common/Text8.h"
+#include "common/core/Text8.h"
 #include "ftp/FtpPassiveReply.h"
 #include "ftp/TFtpClient.h"
 

@@ -1,9 +1,9 @@
 #include "ftp/ListingParser.h"
 
-#include "common/LocalFiles.h"
-#include "common/MwError.h"
-#include "common/Text8.h"
-#include "common/UPDutil.h"
+#include "common/core/LocalFiles.h"
+#include "common/core/MwError.h"
+#include "common/core/Text8.h"
+#include "common/core/UPDutil.h"
 
 #include <QCoreApplication>
 #include <QStringDecoder>

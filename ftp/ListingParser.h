@@ -10,7 +10,7 @@
 
 #include <optional>
 
-// The listing file's name, which createListingFile (common/UpdatePaths.h) gives a random
+// The listing file's name, which createListingFile (common/core/UpdatePaths.h) gives a random
 // ending in the private runtime or data directory. One spelling in both deliverables:
 // Linux names are case-sensitive.
 inline const QString kListingFileName = QStringLiteral("FTPDir.TXT");

@@ -5,6 +5,7 @@
 // that showing progress costs nothing per received chunk.
 
 #include <QtGlobal>
+
 #include <functional>
 #include <optional>
 

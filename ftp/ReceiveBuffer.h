@@ -8,6 +8,7 @@
 // over and over; it makes a new one only when all of them are held.
 
 #include <QtGlobal>
+
 #include <memory>
 
 class ReceiveBufferPool;

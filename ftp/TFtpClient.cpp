@@ -1,8 +1,8 @@
 #include "ftp/TFtpClient.h"
 
-#include "common/MwError.h"
-#include "common/SysResult.h"
-#include "common/Text8.h"
+#include "common/core/MwError.h"
+#include "common/core/SysResult.h"
+#include "common/core/Text8.h"
 #include "ftp/FtpCommands.h"
 #include "ftp/FtpDataConnection.h"
 #include "ftp/FtpEndpoint.h"
@@ -16,9 +16,9 @@
 #include <QPointer>
 #include <QTcpSocket>
 #include <QTimer>
-#include <memory>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 

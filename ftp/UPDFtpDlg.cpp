@@ -1,11 +1,11 @@
 #include "ftp/UPDFtpDlg.h"
 
-#include "common/ErrorBox.h"
-#include "common/LocalFiles.h"
-#include "common/SysResult.h"
-#include "common/UPDutil.h"
-#include "common/UpdatePaths.h"
-#include "common/WindowHelpers.h"
+#include "common/core/LocalFiles.h"
+#include "common/core/SysResult.h"
+#include "common/core/UPDutil.h"
+#include "common/core/UpdatePaths.h"
+#include "common/formkit/ErrorBox.h"
+#include "common/formkit/WindowHelpers.h"
 #include "ftp/TransferProgress.h"
 
 #include <QCloseEvent>

@@ -4,15 +4,15 @@
 // small modal dialog with the session log, a byte counter and a Cancel button. The run is an
 // UpdateSession's; the dialog shows what it reports and calls it.
 
-#include "common/VerifiedUpdate.h"
+#include "common/core/Settings.h"
+#include "common/core/VerifiedUpdate.h"
+#include "common/formkit/FormKit.h"
 #include "ftp/ListingParser.h"
 #include "ftp/TFtpClient.h"
 #include "ftp/UpdateSession.h"
 
-#include "common/FormKit.h"
-#include "common/Settings.h"
-
 #include <QList>
+
 #include <memory>
 
 class QFrame;

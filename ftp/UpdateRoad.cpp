@@ -1,10 +1,10 @@
 #include "ftp/UpdateRoad.h"
 
-#include "common/LocalFiles.h"
-#include "common/MwError.h"
-#include "common/Text8.h"
-#include "common/UpdatePaths.h"
-#include "common/UpdateSignature.h"
+#include "common/core/LocalFiles.h"
+#include "common/core/MwError.h"
+#include "common/core/Text8.h"
+#include "common/core/UpdatePaths.h"
+#include "common/core/UpdateSignature.h"
 #include "ftp/BackgroundDigest.h"
 
 #include <QCoreApplication>

@@ -8,7 +8,7 @@
 // only, and made executable through it once verified; the signature is kept in memory.
 // Nothing unverified stays on disk: a road that does not end verified deletes the update.
 // A verified road's result names the file and the identity of what was hashed, for
-// startVerifiedUpdate (common/VerifiedUpdate.h).
+// startVerifiedUpdate (common/core/VerifiedUpdate.h).
 //
 // The road is a part of an UpdateSession (ftp/UpdateSession.h), which sets the client's host,
 // directory and login, listens to the client, and hands the road the client's request ends
@@ -20,9 +20,9 @@
 // in order), within the bounds of resumeLimits (TransferResume.h). Each try keeps the
 // client's timeout; onLog tells the log what happens. The road stays in Stage::Update.
 
-#include "common/PrivateFiles.h"
-#include "common/SysResult.h"
-#include "common/VerifiedUpdate.h"
+#include "common/core/PrivateFiles.h"
+#include "common/core/SysResult.h"
+#include "common/core/VerifiedUpdate.h"
 #include "ftp/ReceiveBuffer.h"
 #include "ftp/TFtpClient.h"
 #include "ftp/TransferResume.h"
@@ -31,6 +31,7 @@
 #include <QPointer>
 #include <QStringList>
 #include <QTimer>
+
 #include <functional>
 #include <memory>
 #include <optional>

@@ -1,9 +1,9 @@
 #include "ftp/UpdateSession.h"
 
-#include "common/HostPort.h"
-#include "common/LocalFiles.h"
-#include "common/MwError.h"
-#include "common/UpdatePaths.h"
+#include "common/core/HostPort.h"
+#include "common/core/LocalFiles.h"
+#include "common/core/MwError.h"
+#include "common/core/UpdatePaths.h"
 #include "ftp/ListingParser.h"
 
 #include <QCoreApplication>

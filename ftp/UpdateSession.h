@@ -15,9 +15,9 @@
 // cancelled). Nothing is reported from inside list(), download() or a failed start; cancel()
 // ends the running leg before it returns.
 
-#include "common/Settings.h"
-#include "common/SysResult.h"
-#include "common/VerifiedUpdate.h"
+#include "common/core/Settings.h"
+#include "common/core/SysResult.h"
+#include "common/core/VerifiedUpdate.h"
 #include "ftp/ListingParser.h"
 #include "ftp/ProgressThrottle.h"
 #include "ftp/TFtpClient.h"
@@ -29,6 +29,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+
 #include <functional>
 #include <memory>
 #include <optional>

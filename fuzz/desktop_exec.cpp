@@ -3,7 +3,7 @@
 // holds only its own keys, no control character but the line ends, and UTF-8 only, and its
 // Exec value, read back as a desktop reads it, gives exactly the words.
 
-#include "common/DesktopEntry.h"
+#include "common/utility/DesktopEntry.h"
 #include "fuzz/FuzzSupport.h"
 
 #include <QStringDecoder>

@@ -2,8 +2,8 @@
 // control characters (the site is a host-port), and every problem names the file and a line
 // of it that, read alone, is refused too.
 
-#include "common/HostPort.h"
-#include "common/Settings.h"
+#include "common/core/HostPort.h"
+#include "common/core/Settings.h"
 #include "fuzz/FuzzSupport.h"
 
 #include <QRegularExpression>

@@ -2,7 +2,7 @@
 // one a line, a NUL, then the signature file's bytes; the update is a fixed small file.
 // Only a genuine signature can verify (the corpus holds one, with its key).
 
-#include "common/UpdateSignature.h"
+#include "common/core/UpdateSignature.h"
 #include "fuzz/FuzzSupport.h"
 
 #include <QDir>

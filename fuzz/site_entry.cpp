@@ -2,8 +2,8 @@
 // endpoint the FTP client would connect to. The input is the entry, optionally followed by
 // a NUL and the port setting.
 
-#include "common/HostPort.h"
-#include "common/MwError.h"
+#include "common/core/HostPort.h"
+#include "common/core/MwError.h"
 #include "ftp/FtpEndpoint.h"
 #include "fuzz/FuzzSupport.h"
 

@@ -3,9 +3,9 @@
 // that a finished update posts. The command line is read before any window system is
 // needed; --show-library loads the library, prints the file it came from and ends.
 
-#include "common/CommandLine.h"
-#include "common/DesktopIdentity.h"
-#include "common/Translations.h"
+#include "common/core/CommandLine.h"
+#include "common/core/Translations.h"
+#include "common/formkit/DesktopIdentity.h"
 #include "host/HostWindow.h"
 #include "host/UpdateLibrary.h"
 

@@ -2,7 +2,7 @@
 """Keeps the rule on catching MwError (CONTRIBUTING.md, "Results and errors").
 
 Every catch clause in the project's code outside tests/ is listed unless it is
-  - in runGuarded (common/ErrorBox.cpp), the one place that shows an MwError;
+  - in runGuarded (common/formkit/ErrorBox.cpp), the one place that shows an MwError;
   - a clean-up that rethrows: its block holds "throw;";
   - a boundary that turns the error into a value, with a comment beginning "Boundary:"
     in its block or on the three lines before it, saying why.
@@ -16,7 +16,7 @@ import sys
 
 ROOT = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else ".").resolve()
 FOLDERS = ["common", "ftp", "wizard", "standalone", "host", "bench", "fuzz"]
-GUARD = pathlib.Path("common/ErrorBox.cpp")
+GUARD = pathlib.Path("common/formkit/ErrorBox.cpp")
 CATCH = re.compile(r"\bcatch\s*\(")
 
 

@@ -2,10 +2,10 @@
 // event loop runs; the program ends, with exit code 0, when that dialog has ended. The
 // command line is read first, so that --help and --version work without a display.
 
-#include "common/CommandLine.h"
-#include "common/DesktopIdentity.h"
-#include "common/ErrorBox.h"
-#include "common/Translations.h"
+#include "common/core/CommandLine.h"
+#include "common/core/Translations.h"
+#include "common/formkit/DesktopIdentity.h"
+#include "common/formkit/ErrorBox.h"
 #include "standalone/TerminationSignals.h"
 #include "standalone/UpdMainWin.h"
 

@@ -1,6 +1,6 @@
 #include "standalone/TerminationSignals.h"
 
-#include "common/UPDutil.h"
+#include "common/core/UPDutil.h"
 
 #include <QSocketNotifier>
 

@@ -4,13 +4,12 @@
 // session then runs the listing, then the chosen update's road (the update, its signature,
 // the check), and starts a verified update. The dialog shows what the session reports.
 
-#include "common/VerifiedUpdate.h"
+#include "common/core/Settings.h"
+#include "common/core/VerifiedUpdate.h"
+#include "common/formkit/FormKit.h"
 #include "ftp/ListingParser.h"
 #include "ftp/TFtpClient.h"
 #include "ftp/UpdateSession.h"
-
-#include "common/FormKit.h"
-#include "common/Settings.h"
 
 #include <memory>
 #include <optional>

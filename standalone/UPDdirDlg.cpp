@@ -1,8 +1,8 @@
 #include "standalone/UPDdirDlg.h"
 
-#include "common/ErrorBox.h"
-#include "common/FormKit.h"
-#include "common/WindowHelpers.h"
+#include "common/formkit/ErrorBox.h"
+#include "common/formkit/FormKit.h"
+#include "common/formkit/WindowHelpers.h"
 #include "ftp/TFtpClient.h"
 #include "standalone/UPDateDlg.h"
 

@@ -3,7 +3,7 @@
 // The program's update selection dialog: the updates of a site's listing, one listing row
 // each, of which the user picks the one to download.
 
-#include "common/FormKit.h"
+#include "common/formkit/FormKit.h"
 #include "ftp/ListingParser.h"
 
 #include <QList>

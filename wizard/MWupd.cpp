@@ -1,9 +1,9 @@
 // The library's one export: the host asks for an update, and the wizard runs over its main
 // window until the user finishes or cancels it.
 
-#include "common/ErrorBox.h"
-#include "common/Translations.h"
-#include "common/WindowHelpers.h"
+#include "common/core/Translations.h"
+#include "common/formkit/ErrorBox.h"
+#include "common/formkit/WindowHelpers.h"
 #include "wizard/UPDateDlg.h"
 
 #include <QApplication>

@@ -3,9 +3,9 @@
 // The library's update wizard: three pages that lead from the choice of an FTP site through
 // the choice of one update to the start of the downloaded setup program.
 
-#include "common/FormKit.h"
-#include "common/Settings.h"
-#include "common/VerifiedUpdate.h"
+#include "common/core/Settings.h"
+#include "common/core/VerifiedUpdate.h"
+#include "common/formkit/FormKit.h"
 #include "ftp/ListingParser.h"
 
 #include <QList>

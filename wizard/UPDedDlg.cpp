@@ -1,7 +1,7 @@
 #include "wizard/UPDedDlg.h"
 
-#include "common/ErrorBox.h"
-#include "common/WindowHelpers.h"
+#include "common/formkit/ErrorBox.h"
+#include "common/formkit/WindowHelpers.h"
 
 #include <QComboBox>
 #include <QPlainTextEdit>

@@ -3,7 +3,7 @@
 // The site list editor: the whole list of update sites edited as plain text, one site per
 // line. Used by the library's wizard and by the standalone program.
 
-#include "common/FormKit.h"
+#include "common/formkit/FormKit.h"
 
 class QComboBox;
 class QPlainTextEdit;

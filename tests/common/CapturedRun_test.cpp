@@ -1,5 +1,5 @@
-#include "common/CapturedRunBox.h"
-#include "common/UPDutil.h"
+#include "common/core/UPDutil.h"
+#include "common/formkit/CapturedRunBox.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,8 +1,8 @@
-#include "common/DesktopEntry.h"
-#include "common/MwError.h"
-#include "common/Shortcut.h"
-#include "common/UPDutil.h"
-#include "common/XdgRegistry.h"
+#include "common/core/MwError.h"
+#include "common/core/UPDutil.h"
+#include "common/utility/DesktopEntry.h"
+#include "common/utility/Shortcut.h"
+#include "common/utility/XdgRegistry.h"
 #include "tests/support/ScopedEnv.h"
 
 #include <QDir>

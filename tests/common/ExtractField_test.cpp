@@ -1,8 +1,7 @@
-#include "common/UPDutil.h"
-
-#include <gtest/gtest.h>
+#include "common/core/UPDutil.h"
 
 #include <climits>
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "common/FormKit.h"
+#include "common/formkit/FormKit.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QFontMetrics>
@@ -7,9 +7,9 @@
 #include <QTest>
 #include <QTextDocument>
 #include <QTextEdit>
-#include <gtest/gtest.h>
 
 #include <functional>
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -1,6 +1,7 @@
-#include "common/HostNames.h"
+#include "common/core/HostNames.h"
 
 #include <QFileInfo>
+
 #include <gtest/gtest.h>
 
 namespace {

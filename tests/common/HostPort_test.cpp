@@ -1,4 +1,4 @@
-#include "common/HostPort.h"
+#include "common/core/HostPort.h"
 
 #include <gtest/gtest.h>
 

@@ -1,15 +1,14 @@
 // The local-file routines on the system's 8-bit names, and the failure each one reports.
 
-#include "common/LocalFiles.h"
-#include "common/Text8.h"
+#include "common/core/LocalFiles.h"
+#include "common/core/Text8.h"
 
 #include <QTemporaryDir>
-
-#include <gtest/gtest.h>
 
 #include <cerrno>
 #include <fcntl.h>
 #include <functional>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 namespace {

@@ -1,4 +1,4 @@
-#include "common/PasteTrimmed.h"
+#include "common/formkit/PasteTrimmed.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

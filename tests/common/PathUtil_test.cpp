@@ -1,5 +1,5 @@
-#include "common/MwError.h"
-#include "common/PathUtil.h"
+#include "common/core/MwError.h"
+#include "common/utility/PathUtil.h"
 #include "tests/support/ScopedEnv.h"
 
 #include <QFile>

@@ -1,9 +1,9 @@
 // Where updates and listing files go, and the start of a verified update, with real
 // directories, owners and processes.
 
-#include "common/PrivateFiles.h"
-#include "common/UpdatePaths.h"
-#include "common/VerifiedUpdate.h"
+#include "common/core/PrivateFiles.h"
+#include "common/core/UpdatePaths.h"
+#include "common/core/VerifiedUpdate.h"
 #include "tests/support/ScopedEnv.h"
 
 #include <QDir>

@@ -1,5 +1,5 @@
-#include "common/UPDutil.h"
-#include "common/WindowHelpers.h"
+#include "common/core/UPDutil.h"
+#include "common/formkit/WindowHelpers.h"
 #include "tests/support/BeepRecorder.h"
 #include "tests/support/ScopedEnv.h"
 
@@ -11,10 +11,10 @@
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
-#include <gtest/gtest.h>
 
 #include <cerrno>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <optional>
 #include <sys/resource.h>
 #include <sys/wait.h>

@@ -1,11 +1,11 @@
-#include "common/Settings.h"
+#include "common/core/Settings.h"
 #include "tests/support/ScopedEnv.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
+#include <gtest/gtest.h>
 #include <memory>
 #include <vector>
 

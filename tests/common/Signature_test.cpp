@@ -1,8 +1,9 @@
-#include "common/UpdateSignature.h"
+#include "common/core/UpdateSignature.h"
 #include "tests/support/SigningKey.h"
 
 #include <QFile>
 #include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 namespace {

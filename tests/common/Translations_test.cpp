@@ -2,11 +2,12 @@
 // an error text captured where a call failed and a line of the log in German, in English
 // again once the translation is removed.
 
-#include "common/LocalFiles.h"
-#include "common/Translations.h"
+#include "common/core/LocalFiles.h"
+#include "common/core/Translations.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 namespace {

@@ -1,4 +1,4 @@
-#include "common/TreeUtil.h"
+#include "common/utility/TreeUtil.h"
 
 #include <QDir>
 #include <QFile>

@@ -10,6 +10,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+
 #include <functional>
 #include <gtest/gtest.h>
 #include <netinet/in.h>

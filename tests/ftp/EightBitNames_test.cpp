@@ -2,15 +2,15 @@
 // RETR command and into the local file's name, whatever its encoding; the row shows it
 // readable.
 
-#include "common/Text8.h"
+#include "common/core/Text8.h"
 #include "ftp/ListingParser.h"
 #include "ftp/TFtpClient.h"
 #include "tests/ftp/FtpRecorder.h"
 #include "tests/support/ScriptedFtpServer.h"
 
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 

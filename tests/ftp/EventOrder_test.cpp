@@ -1,6 +1,6 @@
 // Connections that fail at once: every event of the client, and of a session on it, arrives
 // from the event loop after the call that started the request has returned.
-#include "common/Settings.h"
+#include "common/core/Settings.h"
 #include "ftp/TFtpClient.h"
 #include "ftp/UpdateSession.h"
 #include "tests/support/ScopedEnv.h"
@@ -10,6 +10,7 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+
 #include <gtest/gtest.h>
 
 namespace {

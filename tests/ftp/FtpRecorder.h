@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QStringList>
 #include <QTest>
+
 #include <gtest/gtest.h>
 #include <optional>
 

@@ -5,6 +5,7 @@
 
 #include <QHostAddress>
 #include <QString>
+
 #include <gtest/gtest.h>
 #include <ostream>
 
@@ -165,8 +166,8 @@ INSTANTIATE_TEST_SUITE_P(
         // A resumed download: REST right before RETR, which follows only its 350.
         StepCase{"Port200ResumedSendsRest", S::Port, kDownload | kResumed, "200 PORT okay.",
                  D::send(S::Rest, q("REST 4096"))},
-        StepCase{"Port200ListingIgnoresTheOffset", S::Port, kListing | kResumed,
-                 "200 PORT okay.", D::send(S::Transfer, q("LIST"))},
+        StepCase{"Port200ListingIgnoresTheOffset", S::Port, kListing | kResumed, "200 PORT okay.",
+                 D::send(S::Transfer, q("LIST"))},
         StepCase{"Rest350SendsRetr", S::Rest, kDownload | kResumed, "350 Restarting at 4096.",
                  D::send(S::Transfer, q("RETR mwup0101.exe"))},
         StepCase{"Rest502Quits", S::Rest, kDownload | kResumed, "502 REST not implemented.",

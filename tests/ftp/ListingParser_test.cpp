@@ -1,9 +1,9 @@
-#include "common/MwError.h"
-#include "common/Text8.h"
-#include "common/UpdatePaths.h"
+#include "common/core/MwError.h"
+#include "common/core/Text8.h"
+#include "common/core/UpdatePaths.h"
 #include "ftp/ListingParser.h"
-
 #include "tests/support/QtPrinters.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,7 +1,7 @@
 // The receive buffers and the digest that hashes them where they landed: buffers go back to
 // their pool once the file write and the hash are done with them, a download hashed this way
 // has the digest of its file, and the digest's queue stays within its bound.
-#include "common/UpdateSignature.h"
+#include "common/core/UpdateSignature.h"
 #include "ftp/BackgroundDigest.h"
 #include "ftp/ReceiveBuffer.h"
 #include "ftp/TFtpClient.h"
@@ -11,6 +11,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
+
 #include <cstring>
 #include <gtest/gtest.h>
 #include <optional>

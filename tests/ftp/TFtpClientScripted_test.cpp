@@ -1,5 +1,5 @@
 // The FTP client against a scripted server, for faults real servers do not produce on demand.
-#include "common/MwError.h"
+#include "common/core/MwError.h"
 #include "ftp/FtpCommands.h"
 #include "ftp/FtpEndpoint.h"
 #include "ftp/ListingParser.h"
@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+
 #include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>

@@ -1,10 +1,11 @@
 // The FTP client against a real server (pyftpdlib on a loopback port).
-#include "common/MwError.h"
+#include "common/core/MwError.h"
 #include "tests/ftp/FtpRecorder.h"
 #include "tests/support/FtpSite.h"
 
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 namespace {

@@ -1,10 +1,10 @@
 // The road's own cases, the road fed with the client's events as its session feeds it:
 // stalls, bounds, swapped files and resumed transfers. The verdicts, early ends, resets and
 // cancels of a whole download run through the session (UpdateSession_test.cpp).
-#include "common/LocalFiles.h"
-#include "common/UpdatePaths.h"
-#include "common/UpdateSignature.h"
-#include "common/VerifiedUpdate.h"
+#include "common/core/LocalFiles.h"
+#include "common/core/UpdatePaths.h"
+#include "common/core/UpdateSignature.h"
+#include "common/core/VerifiedUpdate.h"
 #include "ftp/TransferResume.h"
 #include "ftp/UpdateRoad.h"
 #include "tests/ftp/FtpRecorder.h"

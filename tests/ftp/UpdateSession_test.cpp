@@ -1,10 +1,10 @@
 // One update session without any dialog: the listing leg and the update leg against a real
 // site for the signature's verdicts, and against the scripted server for transfers that end
 // early, reset or are cancelled. Each leg ends once, with one result.
-#include "common/LocalFiles.h"
-#include "common/MwError.h"
-#include "common/UpdatePaths.h"
-#include "common/UpdateSignature.h"
+#include "common/core/LocalFiles.h"
+#include "common/core/MwError.h"
+#include "common/core/UpdatePaths.h"
+#include "common/core/UpdateSignature.h"
 #include "ftp/ListingParser.h"
 #include "ftp/UpdateSession.h"
 #include "tests/ftp/FtpRecorder.h"
@@ -19,9 +19,9 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include <cerrno>
+#include <gtest/gtest.h>
 #include <memory>
 
 namespace {

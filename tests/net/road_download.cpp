@@ -4,14 +4,15 @@
 // and exits 0 only for a verified update, which it then deletes.
 // Usage: road_download <host[:port]> <remote directory> <update name> <trusted key>
 // [active|passive]
-#include "common/LocalFiles.h"
-#include "common/MwError.h"
-#include "common/UpdatePaths.h"
+#include "common/core/LocalFiles.h"
+#include "common/core/MwError.h"
+#include "common/core/UpdatePaths.h"
 #include "ftp/TFtpClient.h"
 #include "ftp/UpdateRoad.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+
 #include <cstdio>
 
 namespace {

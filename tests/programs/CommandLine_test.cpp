@@ -5,6 +5,7 @@
 #include "tests/support/QtPrinters.h"
 
 #include <QFileInfo>
+
 #include <gtest/gtest.h>
 
 namespace {

@@ -2,14 +2,13 @@
 // so updates go to the user's data directory, and the listing file to the private runtime
 // directory.
 
-#include "tests/standalone/ProgramTestSupport.h"
-
-#include "common/HostNames.h"
-#include "common/LocalFiles.h"
-#include "common/UpdatePaths.h"
+#include "common/core/HostNames.h"
+#include "common/core/LocalFiles.h"
+#include "common/core/UpdatePaths.h"
 #include "ftp/ListingParser.h"
 #include "standalone/UPDateDlg.h"
 #include "standalone/UPDdirDlg.h"
+#include "tests/standalone/ProgramTestSupport.h"
 #include "tests/support/OrdinaryUser.h"
 
 #include <QDir>

@@ -1,15 +1,14 @@
 // Cancel while a transfer runs: the transfer is aborted at once and what it wrote goes,
 // whatever the server would still send. A scripted server gives each reply on demand.
 
-#include "tests/standalone/ProgramTestSupport.h"
-
-#include "common/LocalFiles.h"
-#include "common/UpdatePaths.h"
-#include "common/UpdateSignature.h"
-#include "common/WindowHelpers.h"
+#include "common/core/LocalFiles.h"
+#include "common/core/UpdatePaths.h"
+#include "common/core/UpdateSignature.h"
+#include "common/formkit/WindowHelpers.h"
 #include "ftp/ListingParser.h"
 #include "standalone/UPDateDlg.h"
 #include "standalone/UPDdirDlg.h"
+#include "tests/standalone/ProgramTestSupport.h"
 #include "tests/support/ScriptedFtpServer.h"
 
 #include <QComboBox>

@@ -1,21 +1,20 @@
 // The program's dialog against a real FTP site: the listing, the choice, the download with
 // its progress, the signature check and the start; and every way it ends without a start.
 
+#include "common/core/LocalFiles.h"
+#include "common/core/MwError.h"
+#include "common/core/UpdatePaths.h"
+#include "common/core/UpdateSignature.h"
+#include "common/formkit/FormKit.h"
+#include "common/formkit/WindowHelpers.h"
+#include "ftp/ListingParser.h"
+#include "standalone/UPDateDlg.h"
+#include "standalone/UPDdirDlg.h"
 #include "tests/standalone/ProgramTestSupport.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/ScriptedFtpServer.h"
 #include "tests/support/UserSettingsFile.h"
-
-#include "common/FormKit.h"
-#include "common/LocalFiles.h"
-#include "common/MwError.h"
-#include "common/UpdatePaths.h"
-#include "common/UpdateSignature.h"
-#include "common/WindowHelpers.h"
-#include "ftp/ListingParser.h"
-#include "standalone/UPDateDlg.h"
-#include "standalone/UPDdirDlg.h"
 #include "wizard/UPDedDlg.h"
 
 #include <QComboBox>

@@ -10,6 +10,7 @@
 #include <QProgressBar>
 #include <QRegularExpression>
 #include <QTest>
+
 #include <gtest/gtest.h>
 
 using standalone::TUPDateMwDlg;

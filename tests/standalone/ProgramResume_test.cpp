@@ -2,12 +2,11 @@
 // connection and the resume, the download continues, verifies and starts; Cancel while the
 // road waits to resume ends at once.
 
-#include "tests/standalone/ProgramTestSupport.h"
-
-#include "common/LocalFiles.h"
-#include "common/UpdateSignature.h"
+#include "common/core/LocalFiles.h"
+#include "common/core/UpdateSignature.h"
 #include "standalone/UPDateDlg.h"
 #include "standalone/UPDdirDlg.h"
+#include "tests/standalone/ProgramTestSupport.h"
 #include "tests/support/ScriptedFtpServer.h"
 
 #include <QComboBox>

@@ -1,10 +1,9 @@
 // Start-up and end of the program: the hidden main form opens the dialog once, and the
 // program ends when the dialog ends.
 
-#include "tests/standalone/ProgramTestSupport.h"
-
 #include "standalone/UPDateDlg.h"
 #include "standalone/UpdMainWin.h"
+#include "tests/standalone/ProgramTestSupport.h"
 
 #include <QFile>
 #include <QProcess>

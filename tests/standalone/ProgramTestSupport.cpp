@@ -1,7 +1,7 @@
 #include "tests/standalone/ProgramTestSupport.h"
 
-#include "common/HostNames.h"
-#include "common/UpdatePaths.h"
+#include "common/core/HostNames.h"
+#include "common/core/UpdatePaths.h"
 #include "standalone/UPDateDlg.h"
 
 #include <QApplication>

@@ -10,9 +10,9 @@
 #include <QApplication>
 #include <QListWidget>
 #include <QPushButton>
-#include <gtest/gtest.h>
 
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 
 namespace {

@@ -1,12 +1,11 @@
 // The update selection step: the listing file's updates as rows in file order, nothing
 // selected, Ok only while a row is selected, and what each way of leaving gives back.
 
-#include "tests/standalone/ProgramTestSupport.h"
-
-#include "common/LocalFiles.h"
+#include "common/core/LocalFiles.h"
 #include "ftp/ListingParser.h"
 #include "standalone/UPDateDlg.h"
 #include "standalone/UPDdirDlg.h"
+#include "tests/standalone/ProgramTestSupport.h"
 #include "tests/support/ScriptedFtpServer.h"
 
 #include <QListWidget>

@@ -2,7 +2,7 @@
 // German captions, the core's messages and Qt's own texts in German too, English for a
 // language without a translation, and English again once the translations are removed.
 
-#include "common/Translations.h"
+#include "common/core/Translations.h"
 #include "standalone/UPDateDlg.h"
 #include "standalone/UPDdirDlg.h"
 #include "tests/standalone/ProgramTestSupport.h"
@@ -16,8 +16,8 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <gtest/gtest.h>
 
+#include <gtest/gtest.h>
 #include <memory>
 
 namespace {

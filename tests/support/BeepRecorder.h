@@ -2,7 +2,7 @@
 
 // Records every beep sounded through PlayBeep while it lives.
 
-#include "common/WindowHelpers.h"
+#include "common/formkit/WindowHelpers.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
 #include "tests/support/FormChecks.h"
 
-#include "common/FormKit.h"
+#include "common/formkit/FormKit.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>

@@ -11,9 +11,9 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <gtest/gtest.h>
 
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 #include <string>
 #include <tuple>

@@ -6,9 +6,8 @@
 #include <QListWidget>
 #include <QTest>
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 
 ModalDriver::ModalDriver(std::vector<Step> steps, int timeoutMs)
     : steps_(std::move(steps)) {

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+
 #include <ostream>
 
 inline void PrintTo(const QString &text, std::ostream *os) {

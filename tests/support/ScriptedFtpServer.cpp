@@ -1,9 +1,9 @@
 #include "tests/support/ScriptedFtpServer.h"
 
 #include <QTimer>
-
 #include <QtNetwork/QTcpServer>
 #include <QtNetwork/QTcpSocket>
+
 #include <sys/socket.h>
 #include <unistd.h>
 #include <utility>

@@ -1,7 +1,7 @@
 #include "tests/support/SignedSite.h"
 
-#include "common/LocalFiles.h"
-#include "common/UpdatePaths.h"
+#include "common/core/LocalFiles.h"
+#include "common/core/UpdatePaths.h"
 
 #include <QDir>
 #include <QFile>

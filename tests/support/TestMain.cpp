@@ -5,6 +5,7 @@
 // texts are English.
 #include <QApplication>
 #include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 int main(int argc, char **argv) {

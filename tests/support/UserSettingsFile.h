@@ -3,7 +3,7 @@
 // The user's settings file (under $XDG_CONFIG_HOME, which the test main points into a
 // temporary directory) with the given text, for one test.
 
-#include "common/XdgRegistry.h"
+#include "common/utility/XdgRegistry.h"
 
 #include <QByteArray>
 #include <QDir>

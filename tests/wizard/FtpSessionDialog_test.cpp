@@ -1,7 +1,7 @@
-#include "common/LocalFiles.h"
-#include "common/MwError.h"
-#include "common/UpdatePaths.h"
-#include "common/WindowHelpers.h"
+#include "common/core/LocalFiles.h"
+#include "common/core/MwError.h"
+#include "common/core/UpdatePaths.h"
+#include "common/formkit/WindowHelpers.h"
 #include "ftp/ListingParser.h"
 #include "ftp/UPDFtpDlg.h"
 #include "tests/support/BeepRecorder.h"
@@ -20,6 +20,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+
 #include <gtest/gtest.h>
 
 namespace {

@@ -1,7 +1,7 @@
 // The library as the host uses it: loaded with dlopen, called through its export from the
 // host's main window, with the quit request ending the host's event loop.
 
-#include "common/LocalFiles.h"
+#include "common/core/LocalFiles.h"
 #include "host/HostWindow.h"
 #include "host/UpdateLibrary.h"
 #include "tests/support/ModalDriver.h"
@@ -18,9 +18,9 @@
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <gtest/gtest.h>
 
 namespace {
 

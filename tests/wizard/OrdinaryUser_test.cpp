@@ -2,9 +2,9 @@
 // cannot be written, so updates go to the user's data directory; a working directory that
 // cannot be written moves the listing file there too.
 
-#include "common/HostNames.h"
-#include "common/LocalFiles.h"
-#include "common/UpdatePaths.h"
+#include "common/core/HostNames.h"
+#include "common/core/LocalFiles.h"
+#include "common/core/UpdatePaths.h"
 #include "ftp/ListingParser.h"
 #include "ftp/UPDFtpDlg.h"
 #include "tests/support/ModalDriver.h"
@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPlainTextEdit>
+
 #include <gtest/gtest.h>
 
 namespace {

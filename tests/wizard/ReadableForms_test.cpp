@@ -12,9 +12,9 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QStyle>
-#include <gtest/gtest.h>
 
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 
 namespace {

@@ -12,6 +12,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTextEdit>
+
 #include <gtest/gtest.h>
 
 namespace {

@@ -1,10 +1,10 @@
-#include "common/FormKit.h"
-#include "common/HostNames.h"
-#include "common/LocalFiles.h"
-#include "common/Text8.h"
-#include "common/UpdatePaths.h"
-#include "common/WindowHelpers.h"
-#include "common/XdgRegistry.h"
+#include "common/core/HostNames.h"
+#include "common/core/LocalFiles.h"
+#include "common/core/Text8.h"
+#include "common/core/UpdatePaths.h"
+#include "common/formkit/FormKit.h"
+#include "common/formkit/WindowHelpers.h"
+#include "common/utility/XdgRegistry.h"
 #include "ftp/ListingParser.h"
 #include "tests/support/ModalDriver.h"
 #include "tests/support/QtPrinters.h"
@@ -26,6 +26,7 @@
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
+
 #include <gtest/gtest.h>
 
 namespace {

@@ -2,15 +2,14 @@
 // button answers them; the default button takes Enter only from controls that are not
 // push buttons.
 
+#include "ftp/UPDFtpDlg.h"
+#include "standalone/UPDateDlg.h"
+#include "standalone/UPDdirDlg.h"
 #include "tests/support/FtpSite.h"
 #include "tests/support/ModalDriver.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/UnusedTrustedKey.h"
 #include "tests/xserver/XServer.h"
-
-#include "ftp/UPDFtpDlg.h"
-#include "standalone/UPDateDlg.h"
-#include "standalone/UPDdirDlg.h"
 #include "wizard/UPDateDlg.h"
 #include "wizard/UPDedDlg.h"
 
@@ -22,6 +21,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
+
 #include <gtest/gtest.h>
 
 namespace {

@@ -1,21 +1,21 @@
 // A double-click across a blocking pause on a real X server: the second click waits in the
 // X server's queue while the dialog sleeps, and must not act on what the button has become.
 
-#include "common/LocalFiles.h"
+#include "common/core/LocalFiles.h"
+#include "common/core/UPDutil.h"
+#include "standalone/UPDateDlg.h"
 #include "tests/support/ModalDriver.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/SignedSite.h"
 #include "tests/support/UnusedTrustedKey.h"
 #include "tests/xserver/XServer.h"
-
-#include "common/UPDutil.h"
-#include "standalone/UPDateDlg.h"
 #include "wizard/UPDateDlg.h"
 
 #include <QListWidget>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 namespace {

@@ -1,12 +1,11 @@
 // Both session logs keep their last line in sight on a real X server; a line wider than the
 // log wraps within its width, so a long reason is read whole without scrolling.
 
+#include "ftp/UPDFtpDlg.h"
+#include "standalone/UPDateDlg.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/UnusedTrustedKey.h"
 #include "tests/xserver/XServer.h"
-
-#include "ftp/UPDFtpDlg.h"
-#include "standalone/UPDateDlg.h"
 #include "wizard/UPDateDlg.h"
 
 #include <QLabel>
@@ -15,9 +14,9 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
-#include <gtest/gtest.h>
 
 #include <functional>
+#include <gtest/gtest.h>
 
 namespace {
 

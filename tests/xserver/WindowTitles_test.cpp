@@ -1,14 +1,13 @@
 // Window titles as the X server holds them: exactly each form's caption, with nothing
 // appended by the platform.
 
+#include "ftp/UPDFtpDlg.h"
+#include "standalone/UPDateDlg.h"
+#include "standalone/UPDdirDlg.h"
 #include "tests/support/FtpSite.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/UnusedTrustedKey.h"
 #include "tests/xserver/XServer.h"
-
-#include "ftp/UPDFtpDlg.h"
-#include "standalone/UPDateDlg.h"
-#include "standalone/UPDdirDlg.h"
 #include "wizard/UPDateDlg.h"
 #include "wizard/UPDedDlg.h"
 
@@ -17,9 +16,9 @@
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include <functional>
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -6,12 +6,11 @@
 #include <QProcess>
 #include <QTest>
 #include <QWindow>
-#include <gtest/gtest.h>
-
-#include <xcb/xcb.h>
 
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <memory>
+#include <xcb/xcb.h>
 
 namespace xserver {
 

@@ -1,0 +1,72 @@
+#pragma once
+
+// Values that would otherwise be built in. Each has a default and can be set in settings
+// files and by environment variables. Files are read in this order, a later one overriding
+// an earlier one:
+//   the system's: <dir>/marblewing/update.conf for each directory of $XDG_CONFIG_DIRS
+//                 (default /etc/xdg), the last-listed directory first;
+//   the user's:   $XDG_CONFIG_HOME/marblewing/update.conf (default ~/.config);
+// and the environment variables override them all. An empty value sets nothing.
+//
+//   key           variable              value
+//   site          MWUPD_SITE_HOST       host or host:port of the default site entry
+//   password      MWUPD_FTP_PASSWORD    the password sent with the anonymous login
+//   trusted_keys  MWUPD_TRUSTED_KEY     minisign public keys (base64 lines of .pub files),
+//                                       separated by commas or spaces
+//   ftp_mode      MWUPD_FTP_MODE        passive (default) or active
+//
+// A settings file is read line by line (lines end at LF; a CR before it is dropped). Each
+// line is one of:
+//   a blank line (spaces and tabs only);
+//   a comment: '#' or ';' as its first non-blank character;
+//   the section header [General];
+//   key = value, with one of the keys above. Blanks around the key and the value are
+//   dropped. A value may be written in double quotes, where \" stands for a double quote
+//   and \\ for a backslash; an unquoted value holds no double quote.
+// Any other line, a control character in a line (a tab only between the parts), an unknown
+// key or a value the key does not take is a problem that names the file and the line.
+//
+// The settings are read once, when a dialog opens, into a Snapshot that the dialog hands to
+// whatever sets up an FTP client; nothing reads the files again during the run.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace Settings {
+
+// The settings as the files and variables gave them when they were read, with every
+// problem found in them.
+struct [[nodiscard]] Snapshot {
+    QString siteHost = QStringLiteral("ftp.marblewing.net"); // host-port (common/core/HostPort.h)
+    QString password = QStringLiteral("updates@mwhost.org");
+    QStringList trustedKeys; // empty: nothing is trusted, which is a problem
+    bool passiveFtpMode = true;
+    // One line per problem, naming the file and its line, or the variable, and the key.
+    // A dialog fetches nothing while there is one.
+    QStringList problems;
+    // A trusted_keys value (from a file or the variable) was refused; its problem is listed.
+    bool trustedKeysRefused = false;
+
+    bool usable() const { return problems.isEmpty(); }
+    // The default site entry: the site followed by "/pub/marblewing".
+    QString defaultSiteEntry() const;
+};
+
+// The settings files, lowest precedence first, whether they exist or not: the XDG ones, the
+// user's last. The environment's paths are decoded as the file system encodes names.
+QStringList standardFiles();
+
+// Reads and checks the files (lowest precedence first; the last one is the user's, which a
+// problem about a missing key names), then the environment variables. A value that has a
+// problem leaves the earlier one in place. A file that does not exist sets nothing.
+Snapshot read(const QStringList &files);
+
+// read(standardFiles()): the settings of this run.
+Snapshot load();
+
+// Reads the text of the settings file at path (a name for messages only) over snapshot:
+// sets the values of its sound lines and adds a problem for every other line.
+void readFileText(const QString &path, const QByteArray &text, Snapshot &snapshot);
+
+} // namespace Settings

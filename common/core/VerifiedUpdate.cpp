@@ -1,0 +1,79 @@
+#include "common/core/VerifiedUpdate.h"
+
+#include "common/core/Text8.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+namespace {
+
+UpdateStart refused(const QString &text, int code) {
+    UpdateStart start;
+    start.result = SysResult::failure(text, code);
+    return start;
+}
+
+} // namespace
+
+UpdateStart startVerifiedUpdate(const VerifiedUpdate &update) {
+    const QString path = update.path();
+    const QString notStarted = QCoreApplication::translate("VerifiedUpdate", " It is not started.");
+    if (!update.isValid())
+        return refused(
+            QCoreApplication::translate("VerifiedUpdate", "No verified update to start."), EINVAL);
+    if (const SysResult directory = update.directory.recheck(); !directory)
+        return refused(directory.errorText() + notStarted, directory.errorCode());
+
+    const int fd = ::openat(update.directory.fd(), toBytes8(update.name).constData(),
+                            O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
+        if (error == ELOOP)
+            return refused(
+                QCoreApplication::translate("VerifiedUpdate",
+                                            "The verified update %1 was replaced by a symbolic "
+                                            "link.")
+                        .arg(path) +
+                    notStarted,
+                error);
+        return refused(SysResult::fromErrno(QCoreApplication::translate(
+                                                "SysResult", "Cannot open the verified update"),
+                                            path, error)
+                               .errorText() +
+                           u'.' + notStarted,
+                       error);
+    }
+    const SharedFd opened(fd);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        const SysResult failure =
+            SysResult::fromErrno(QCoreApplication::translate("SysResult", "Cannot examine"), path);
+        return refused(failure.errorText() + notStarted, failure.errorCode());
+    }
+    if (!S_ISREG(st.st_mode) || FileIdentity::of(st) != update.identity)
+        return refused(
+            QCoreApplication::translate("VerifiedUpdate",
+                                        "The update %1 is not the file that was verified: it was "
+                                        "changed or replaced after the check.")
+                    .arg(path) +
+                notStarted,
+            ESTALE);
+
+    // Started by its path, at once after the check: the directory is private and still at
+    // that path, so only the user could change the file in between. (Starting the open
+    // descriptor would hand a script's interpreter a /dev/fd path instead of its own.)
+    ProcessHandle process = spawnProcess(QStringList{path});
+    const int error = errno;
+    UpdateStart start;
+    if (!process.isValid())
+        start.result = SysResult::fromErrno(
+            QCoreApplication::translate("SysResult", "Cannot start"), path, error);
+    start.process = std::move(process);
+    return start;
+}
