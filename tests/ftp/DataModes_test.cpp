@@ -3,10 +3,10 @@
 #include "ftp/FtpPassiveReply.h"
 #include "tests/ftp/FtpRecorder.h"
 #include "tests/support/FtpSite.h"
+#include "tests/support/RandomBytes.h"
 #include "tests/support/ScriptedFtpServer.h"
 #include "tests/support/VsftpdSite.h"
 
-#include <QRandomGenerator>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -20,14 +20,6 @@
 namespace {
 
 using Reply = ScriptedFtpServer::Reply;
-
-QByteArray randomBytes(qsizetype size) {
-    QByteArray bytes(size, Qt::Uninitialized);
-    QRandomGenerator generator(7);
-    for (char &c : bytes)
-        c = static_cast<char>(generator.bounded(256));
-    return bytes;
-}
 
 // The data-mode commands of a session, as the trace shows them: "EPSV PASV PORT".
 QString dataCommandsOf(const QStringList &trace) {

@@ -7,8 +7,8 @@
 #include "ftp/TFtpClient.h"
 #include "tests/ftp/FtpRecorder.h"
 #include "tests/support/FtpSite.h"
+#include "tests/support/RandomBytes.h"
 
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -23,14 +23,6 @@ QByteArray digestOf(const QByteArray &bytes) {
     UpdateDigest digest;
     digest.add(bytes.constData(), bytes.size());
     return digest.result();
-}
-
-QByteArray randomBytes(qsizetype size) {
-    QByteArray bytes(size, Qt::Uninitialized);
-    QRandomGenerator generator(7);
-    for (char &c : bytes)
-        c = static_cast<char>(generator.bounded(256));
-    return bytes;
 }
 
 std::optional<QByteArray> waitForDigest(BackgroundDigest &digest) {

@@ -2,21 +2,13 @@
 #include "common/core/MwError.h"
 #include "tests/ftp/FtpRecorder.h"
 #include "tests/support/FtpSite.h"
+#include "tests/support/RandomBytes.h"
 
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 namespace {
-
-QByteArray randomBytes(qsizetype size) {
-    QByteArray bytes(size, Qt::Uninitialized);
-    QRandomGenerator generator(42);
-    for (char &c : bytes)
-        c = static_cast<char>(generator.bounded(256));
-    return bytes;
-}
 
 class FtpClientSite : public ::testing::Test {
 protected:
@@ -57,7 +49,7 @@ TEST_F(FtpClientSite, ListingArrivesInTheLocalFile) {
 }
 
 TEST_F(FtpClientSite, BinaryDownloadIsByteIdenticalAndReplacesTheOldFile) {
-    const QByteArray content = randomBytes(3 * 1024 * 1024 + 17);
+    const QByteArray content = randomBytes(3 * 1024 * 1024 + 17, 42);
     site.addFile(QStringLiteral("pub/mwup0102.exe"), content);
     client.HostDirName = QStringLiteral("/pub");
     client.HostFileName = QStringLiteral("mwup0102.exe");
@@ -131,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST_F(FtpClientSite, AbortFromProgressEndsOnTheServersFailureReply) {
-    const QByteArray content = randomBytes(32 * 1024 * 1024);
+    const QByteArray content = randomBytes(32 * 1024 * 1024, 42);
     site.addFile(QStringLiteral("big.exe"), content);
     client.HostFileName = QStringLiteral("big.exe");
     client.LocalFileName = localPath(QStringLiteral("big.exe"));
@@ -153,7 +145,7 @@ class FtpClientSiteStop : public ::testing::TestWithParam<StopBy> {};
 TEST_P(FtpClientSiteStop, StopsMidTransferWithoutEventsAndClosesTheFile) {
     FtpSite site;
     ASSERT_TRUE(site.isRunning());
-    site.addFile(QStringLiteral("big.exe"), randomBytes(32 * 1024 * 1024));
+    site.addFile(QStringLiteral("big.exe"), randomBytes(32 * 1024 * 1024, 42));
     QTemporaryDir local;
     auto client = std::make_unique<TFtpClient>();
     client->HostName = site.hostName();
