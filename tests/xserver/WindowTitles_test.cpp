@@ -67,6 +67,23 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The program as it starts: its dialog, its site editor and its selection dialog, read from
 // the X server while the program runs in a process of its own.
+// The real program's environment with its home, settings and data all in `home`.
+QProcessEnvironment homeEnvironment(const QTemporaryDir &home) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *variable : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
+        environment.insert(QString::fromLatin1(variable), home.path());
+    return environment;
+}
+
+// Starts the real program in `home` with that environment.
+void startProgram(QProcess &program, const QProcessEnvironment &environment,
+                  const QTemporaryDir &home) {
+    program.setProcessEnvironment(environment);
+    program.setWorkingDirectory(home.path());
+    program.start(QStringLiteral(MWUPDEXE_PATH), {});
+    ASSERT_TRUE(program.waitForStarted());
+}
+
 TEST(ProgramTitles, AreTheCaptionsAlone) {
     if (!xserver::available())
         GTEST_SKIP() << "needs the xcb platform on an X server";
@@ -74,16 +91,11 @@ TEST(ProgramTitles, AreTheCaptionsAlone) {
     ASSERT_TRUE(site.isRunning());
     site.addFile(QStringLiteral("pub/marblewing/update.exe"), "MZ update");
     QTemporaryDir home;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment environment = homeEnvironment(home);
     environment.insert(QStringLiteral("MWUPD_SITE_HOST"), site.hostName());
     environment.insert(QStringLiteral("MWUPD_TRUSTED_KEY"), unusedTrustedKey());
-    for (const char *variable : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
-        environment.insert(QString::fromLatin1(variable), home.path());
     QProcess program;
-    program.setProcessEnvironment(environment);
-    program.setWorkingDirectory(home.path());
-    program.start(QStringLiteral(MWUPDEXE_PATH), {});
-    ASSERT_TRUE(program.waitForStarted());
+    startProgram(program, environment, home);
 
     const auto windowTitled = [](const QString &title) {
         for (const xserver::TopLevel &window : xserver::topLevels())
@@ -129,14 +141,8 @@ TEST(ProgramOnTheDesktop, MatchesItsDesktopEntryAndCarriesAnIcon) {
     ASSERT_FALSE(startupClass.isEmpty());
 
     QTemporaryDir home;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char *variable : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
-        environment.insert(QString::fromLatin1(variable), home.path());
     QProcess program;
-    program.setProcessEnvironment(environment);
-    program.setWorkingDirectory(home.path());
-    program.start(QStringLiteral(MWUPDEXE_PATH), {});
-    ASSERT_TRUE(program.waitForStarted());
+    startProgram(program, homeEnvironment(home), home);
 
     xserver::TopLevel shown{};
     EXPECT_TRUE(xserver::waitUntil([&] {
