@@ -65,11 +65,13 @@ TUPDftpDlg::TUPDftpDlg(QWidget *owner, const Settings::Snapshot &settings)
     keepShowingLastLine(Display);
 
     session_ = std::make_unique<UpdateSession>(settings);
-    session_->onDisplay = guarded(this, &TUPDftpDlg::FTPDisplay);
-    session_->onProgress = guarded(this, &TUPDftpDlg::FTPProgress);
+    session_->setOnDisplay(guarded(this, &TUPDftpDlg::FTPDisplay));
+    session_->setOnSessionEvents({}, guarded(this, &TUPDftpDlg::FTPSessionClosed));
+    session_->onProgress = [this](qint64 count, const QString &rate, bool &abort) {
+        runGuarded(this, [&] { FTPProgress(count, abort, rate); });
+    };
     session_->onStage = guarded(this, &TUPDftpDlg::stageEntered);
     session_->onFinished = guarded(this, &TUPDftpDlg::FTPRequestDone);
-    session_->onSessionClosed = guarded(this, &TUPDftpDlg::FTPSessionClosed);
     FTP = session_->client();
 
     // The controls carry their field names, as the form's components do.
@@ -97,24 +99,38 @@ TUPDftpDlg::~TUPDftpDlg() {
     FTP = nullptr;
 }
 
+// A run that cannot start: why, told in the log where the user reads the run's lines (the
+// dialog then stays open until the user leaves it), or by FetchListing and FetchFile in a
+// message box before any dialog shows.
+int TUPDftpDlg::notStarted(const UpdateSession::Start &started) {
+    using Problem = UpdateSession::Start::Problem;
+    if (started.problem == Problem::LocalFile) {
+        Display->appendPlainText(started.errorText());
+        return exec();
+    }
+    StartProblem = started.errorText();
+    return started.problem == Problem::Destination ? kNoDirectory : kNotStarted;
+}
+
 int TUPDftpDlg::RunListing(const QString &siteEntry) {
     Display->clear();
     rateLine_ = -1;
-    const SysResult started = session_->list(siteEntry);
+    const UpdateSession::Start started = session_->list(siteEntry);
     ListingPath = session_->listingPath();
-    if (!started) // told in the log like a failed request; the user leaves with Cancel
-        Display->appendPlainText(started.errorText());
+    if (!started.ok())
+        return notStarted(started);
     return exec();
 }
 
 int TUPDftpDlg::RunDownload(const QString &siteEntry, const QString &hostFileName,
                             qint32 expectedSize, const QString &localPath) {
     Verified = VerifiedUpdate();
-    // The session saves an update under its name in the updates directory, and nowhere else.
+    // The session saves an update under its name in the updates directory, and nowhere else;
+    // it checks the name and the directory itself.
     const std::optional<QString> updatePath = UpdateSession::updatePathOf(hostFileName);
-    if (!updatePath || localPath != *updatePath) {
+    if (updatePath && localPath != *updatePath) {
         const QString directory = LocalFiles::directoryPart(localPath);
-        DirectoryProblem =
+        StartProblem =
             (LocalFiles::directoryExists(directory)
                  ? tr("Cannot save the update in the directory \"%1\": updates are saved in %2 "
                       "only.")
@@ -122,18 +138,12 @@ int TUPDftpDlg::RunDownload(const QString &siteEntry, const QString &hostFileNam
                 .arg(directory, updatesDirectory());
         return kNoDirectory;
     }
-    if (const std::optional<QString> problem = makeUpdatesDirectory()) {
-        DirectoryProblem = *problem;
-        return kNoDirectory;
-    }
     Display->clear();
     rateLine_ = -1;
     ExpectedSize = expectedSize;
     LastCount = 0;
-    if (const SysResult started = session_->download(siteEntry, hostFileName, expectedSize);
-        !started) // told in the log like a failed request; the user leaves with Cancel
-        Display->appendPlainText(started.errorText());
-    const int result = exec();
+    const UpdateSession::Start started = session_->download(siteEntry, hostFileName, expectedSize);
+    const int result = started.ok() ? exec() : notStarted(started);
     session_->cancel(); // closed by the close box while running: nothing unverified is kept
     return result;
 }
@@ -143,19 +153,18 @@ void TUPDftpDlg::FTPDisplay(QString &msg) {
         Display->appendPlainText(msg);
 }
 
-void TUPDftpDlg::FTPProgress(qint64 count, bool &abort) {
+void TUPDftpDlg::FTPProgress(qint64 count, bool &abort, const QString &rate) {
     if (Cancelled)
         abort = true;
     if (abort || !(ExpectedSize > 0))
         return;
-    showCount(count);
+    showCount(count, rate);
 }
 
-void TUPDftpDlg::showCount(qint64 count) {
+void TUPDftpDlg::showCount(qint64 count, const QString &rate) {
     setFittingText(Label1, tr("%1 bytes ").arg(countOfExpectedText(count, ExpectedSize)));
     ProgressBar1->setValue(percentOfExpected(count, ExpectedSize));
     LastCount = static_cast<double>(count);
-    const QString rate = session_->measure(count, ExpectedSize);
     if (!Cancelled)
         showRateLine(rate);
 }
@@ -248,7 +257,10 @@ bool FetchListing(QWidget *owner, const QString &siteEntry, QList<ListingRow> &t
                   const Settings::Snapshot &settings) {
     target.clear();
     TUPDftpDlg dialog(owner, settings);
-    if (dialog.RunListing(siteEntry) != TUPDftpDlg::kSucceeded)
+    const int result = dialog.RunListing(siteEntry);
+    if (result == TUPDftpDlg::kNotStarted)
+        showErrorBox(owner, dialog.StartProblem);
+    if (result != TUPDftpDlg::kSucceeded)
         return false; // the session has deleted what the listing left
     const std::optional<QList<ListingRow>> rows = dialog.session().takeListing();
     if (!rows)
@@ -262,8 +274,8 @@ bool FetchFile(QWidget *owner, const QString &siteEntry, const QString &hostFile
                const Settings::Snapshot &settings) {
     TUPDftpDlg dialog(owner, settings);
     const int result = dialog.RunDownload(siteEntry, hostFileName, expectedSize, localPath);
-    if (result == TUPDftpDlg::kNoDirectory)
-        showErrorBox(owner, dialog.DirectoryProblem);
+    if (result == TUPDftpDlg::kNoDirectory || result == TUPDftpDlg::kNotStarted)
+        showErrorBox(owner, dialog.StartProblem);
     const bool fetched = result == TUPDftpDlg::kSucceeded && dialog.Verified.isValid() &&
                          LocalFiles::fileExists(localPath);
     if (verified)

@@ -28,6 +28,7 @@ public:
     static constexpr int kSucceeded = mrOk;
     static constexpr int kCancelled = mrCancel;
     static constexpr int kNoDirectory = 3;
+    static constexpr int kNotStarted = 4;
 
     // The client is set up from the settings read when the calling dialog opened; a session
     // dialog opened on its own reads them as it opens.
@@ -39,6 +40,8 @@ public:
 
     // Lists the site's directory into the listing file (ListingPath); returns the modal
     // result. A listing file that has no place is told in the log, and nothing is fetched.
+    // Returns 4 at once when the client refuses the request (an empty host; StartProblem
+    // then says why).
     int RunListing(const QString &siteEntry);
     // Downloads hostFileName and then its signature in one modal run and verifies the update.
     // localPath is where the update goes: its name in the updates directory. The run ends
@@ -46,13 +49,15 @@ public:
     // told in the log, deleted, and the dialog stays open until the user leaves it, as it
     // does when the download cannot start (the update's file cannot be made). The log's
     // first line names the local directory. Returns 3 at once when the update cannot be saved
-    // at localPath or the updates directory cannot be made (DirectoryProblem then says why).
+    // at localPath or the updates directory cannot be made, and 4 when the client refuses the
+    // request (StartProblem then says why).
     int RunDownload(const QString &siteEntry, const QString &hostFileName, qint32 expectedSize,
                     const QString &localPath);
 
     // The session's events.
     void FTPDisplay(QString &msg);
-    void FTPProgress(qint64 count, bool &abort);
+    // rate: the rate and the time left, which the log's last line shows (empty: none yet).
+    void FTPProgress(qint64 count, bool &abort, const QString &rate = {});
     // The end of the run's request, from every path.
     void FTPRequestDone(const UpdateSession::Result &result);
     void FTPSessionClosed(quint16 error);
@@ -68,14 +73,15 @@ public:
     bool Cancelled = false;
     double ExpectedSize = 0;
     double LastCount = 0;
-    QString DirectoryProblem;
+    QString StartProblem;
     // Where the listing run saves the listing file (the session's listing path).
     QString ListingPath;
     // What a download run verified (valid once it ended with kSucceeded).
     VerifiedUpdate Verified;
 
 private:
-    void showCount(qint64 count);
+    void showCount(qint64 count, const QString &rate);
+    int notStarted(const UpdateSession::Start &started);
     void showRateLine(const QString &text);
     void endRateLine();
     void stageEntered(UpdateSession::Stage stage);
@@ -86,8 +92,8 @@ private:
 };
 
 // Fills target with the listing rows of the site's directory (emptied first). True when the
-// listing run succeeded and left its listing file, even if it held no update. Raises
-// MwError when the request cannot be started (e.g. an empty host). The client is set up from
+// listing run succeeded and left its listing file, even if it held no update. A request that
+// cannot be started (e.g. an empty host) is told in a message box. The client is set up from
 // settings, the calling dialog's snapshot (read anew only when none is given).
 bool FetchListing(QWidget *owner, const QString &siteEntry, QList<ListingRow> &target,
                   const Settings::Snapshot &settings = Settings::load());
@@ -95,8 +101,8 @@ bool FetchListing(QWidget *owner, const QString &siteEntry, QList<ListingRow> &t
 // Downloads hostFileName from the site's directory to localPath and verifies its signature.
 // True only for a verified update at localPath; `verified`, when given, then holds what
 // startVerifiedUpdate starts (else it is emptied). A local path where the update cannot be
-// saved is told in a message box. Raises MwError when the request cannot be started. The
-// client is set up and the update checked with settings, as for FetchListing.
+// saved, or a request that cannot be started, is told in a message box. The client is set up
+// and the update checked with settings, as for FetchListing.
 bool FetchFile(QWidget *owner, const QString &siteEntry, const QString &hostFileName,
                qint32 expectedSize, const QString &localPath, VerifiedUpdate *verified = nullptr,
                const Settings::Snapshot &settings = Settings::load());

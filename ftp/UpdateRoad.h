@@ -10,9 +10,11 @@
 // A verified road's result names the file and the identity of what was hashed, for
 // startVerifiedUpdate (common/core/VerifiedUpdate.h).
 //
-// The road is a part of an UpdateSession (ftp/UpdateSession.h), which sets the client's host,
-// directory and login, listens to the client, and hands the road the client's request ends
-// and received bytes while the road runs. The road never touches the client's events.
+// The road is a part of an UpdateSession (ftp/UpdateSession.h), which checks the update's name
+// and opens the updates directory, sets the client's login, listens to the client, and hands
+// the road the client's request ends and received bytes while the road runs. The road writes
+// its requests into the client with applyRequest (ClientRequest.h) and never touches the
+// client's events.
 //
 // An update's transfer that ends early by a timeout, a reset or a closed connection after
 // some bytes have arrived is resumed: after a pause the road reconnects and continues the
@@ -22,7 +24,8 @@
 
 #include "common/core/PrivateFiles.h"
 #include "common/core/SysResult.h"
-#include "common/core/VerifiedUpdate.h"
+#include "ftp/ClientRequest.h"
+#include "ftp/LegOutcome.h"
 #include "ftp/ReceiveBuffer.h"
 #include "ftp/TFtpClient.h"
 #include "ftp/TransferResume.h"
@@ -42,14 +45,8 @@ class UpdateRoad : public QObject {
 public:
     enum class Stage { Idle, Update, Signature, Checking, Ended };
 
-    struct [[nodiscard]] Result {
-        enum class Kind { Verified, Refused, Failed, Cancelled };
-        Kind kind = Kind::Failed;
-        QString reason;          // Refused: why; Failed: the client's error text
-        quint16 error = 0;       // Failed: the client's error code
-        QStringList lines;       // for the log, in order
-        VerifiedUpdate verified; // Verified: the file to start
-    };
+    // The road's end: request ftpReceiveAsync, kind Verified, Refused, Failed or Cancelled.
+    using Result = LegOutcome;
 
     // The largest signature file taken: four short lines are far less.
     static constexpr qint64 kMaxSignatureBytes = 64 * 1024;
@@ -58,13 +55,15 @@ public:
     // A road still running is cancelled: the client's request is aborted and the files go.
     ~UpdateRoad() override;
 
-    // Downloads `name` from the client's directory into the updates directory
-    // (openUpdatesDirectory). `expectedSize` is the listing's size (0: unknown): a server
-    // that sends more ends the road Refused; `trustedKeys` the keys any one of which may
-    // have signed it. Says why when the name is not a plain file name, the updates directory
-    // cannot be used or the update's file cannot be made; raises MwError as the client's
-    // ReceiveAsync does. Nothing has started then.
-    [[nodiscard]] SysResult start(const QString &name, qint64 expectedSize,
+    // Downloads `name` from the site's host and directory into `directory`, the checked
+    // updates directory (openUpdatesDirectory). The caller has checked that `name` and its
+    // signature's name are plain file names, and starts no road while one runs.
+    // `expectedSize` is the listing's size (0: unknown): a server that sends more ends the
+    // road Refused; `trustedKeys` the keys any one of which may have signed it. Says why when
+    // the update's file cannot be made; raises MwError as the client's ReceiveAsync does.
+    // Nothing has started then.
+    [[nodiscard]] SysResult start(const ClientRequest &site, const CheckedDirectory &directory,
+                                  const QString &name, qint64 expectedSize,
                                   const QStringList &trustedKeys);
     // The user cancelled: the client's request is aborted and the road ends Cancelled before
     // the call returns, whether or not data was arriving (a stalled transfer sends no
@@ -100,6 +99,7 @@ private:
     void pauseBeforeResume();
     void resume();
     void receiveUpdate();
+    void apply(const ClientRequest &request);
     void log(const QString &line);
     void signatureDone(quint16 error);
     void digestReady(const QByteArray &digest);
@@ -110,6 +110,7 @@ private:
     void releaseClient();
 
     QPointer<TFtpClient> client_;
+    ClientRequest site_; // the host and directory of every request of the road
     Stage stage_ = Stage::Idle;
     QString name_;
     QString updatePath_;

@@ -4,6 +4,7 @@
 #include "common/core/LocalFiles.h"
 #include "common/core/MwError.h"
 #include "common/core/UpdatePaths.h"
+#include "common/core/UpdateSignature.h"
 #include "ftp/ListingParser.h"
 
 #include <QCoreApplication>
@@ -28,10 +29,6 @@ UpdateSession::UpdateSession(const Settings::Snapshot &settings, QObject *parent
     client_->PassWord = settings_.password;
     client_->Passive = settings_.passiveFtpMode;
     client_->Port = QStringLiteral("ftp");
-    client_->OnDisplay = [this](QString &line) {
-        if (onDisplay)
-            onDisplay(line);
-    };
     client_->OnProgress = [this](qint64 count, bool &abort) {
         clientProgress(count, abort);
     };
@@ -42,20 +39,12 @@ UpdateSession::UpdateSession(const Settings::Snapshot &settings, QObject *parent
     client_->OnRequestDone = [this](TFtpRequest request, quint16 error) {
         clientDone(request, error);
     };
-    client_->OnSessionConnected = [this](quint16 error) {
-        if (onSessionConnected)
-            onSessionConnected(error);
-    };
-    client_->OnSessionClosed = [this](quint16 error) {
-        if (onSessionClosed)
-            onSessionClosed(error);
-    };
 
     road_ = std::make_unique<UpdateRoad>(client_.get());
     road_->onStage = [this](Stage stage) {
         roadStage(stage);
     };
-    road_->onFinished = [this](const UpdateRoad::Result &result) {
+    road_->onFinished = [this](const Result &result) {
         roadEnded(result);
     };
     // A lost connection and its resume, told like the client's status lines.
@@ -74,44 +63,62 @@ UpdateSession::~UpdateSession() {
     deleteListing();
 }
 
+void UpdateSession::setOnDisplay(std::function<void(QString &line)> handler) {
+    client_->OnDisplay = std::move(handler);
+}
+
+void UpdateSession::setOnSessionEvents(std::function<void(quint16 error)> connected,
+                                       std::function<void(quint16 error)> closed) {
+    client_->OnSessionConnected = std::move(connected);
+    client_->OnSessionClosed = std::move(closed);
+}
+
+void UpdateSession::setMeterClock(TransferMeter::Clock clock) {
+    meter_ = TransferMeter(std::move(clock));
+}
+
 void UpdateSession::display(const QString &line) {
     QString msg = line;
-    if (onDisplay)
-        onDisplay(msg);
+    if (client_->OnDisplay)
+        client_->OnDisplay(msg);
 }
 
-void UpdateSession::setSite(const QString &siteEntry) {
-    const SiteEntryParts site = splitSiteEntry(siteEntry);
-    client_->HostName = site.host;
-    client_->HostDirName = site.directory;
-}
-
-void UpdateSession::requireIdle() const {
-    if (running())
-        throw MwError(QCoreApplication::translate("UpdateSession",
-                                                  "The FTP session is busy with another request."));
-}
-
-SysResult UpdateSession::list(const QString &siteEntry) {
-    requireIdle();
-    deleteListing(); // one listing at a time
-    const SysValue<QString> listing = newListingFile();
-    if (!listing)
-        return listing.result();
-    listingPath_ = *listing;
-    display(QCoreApplication::translate("UpdateSession", "Connecting..."));
-    setSite(siteEntry);
-    client_->HostFileName.clear();
-    client_->LocalFileName = listingPath_;
-    expectedSize_ = 0;
-    leg_ = ftpDirectoryAsync;
+// Starts the client's request; a request the client refuses is a leg that did not start.
+UpdateSession::Start UpdateSession::startRequest(const std::function<SysResult()> &start) {
+    Q_ASSERT_X(!running(), "UpdateSession", "a leg is already running");
     try {
-        client_->DirectoryAsync();
-    } catch (...) {
+        if (const SysResult started = start(); !started)
+            return {Start::Problem::LocalFile, started.errorText()};
+    } catch (const MwError &refused) {
+        // Boundary: the client raises MwError for arguments it cannot send (an empty host, a
+        // line break); list() and download() give every reason a leg cannot start as their
+        // result, which the form shows where it tells such problems.
         leg_ = ftpNone;
-        throw;
+        return {Start::Problem::Request, refused.message()};
     }
     return {};
+}
+
+UpdateSession::Start UpdateSession::list(const QString &siteEntry) {
+    Q_ASSERT_X(!running(), "UpdateSession::list", "a leg is already running");
+    deleteListing(); // one listing at a time
+    const Start started = startRequest([&]() -> SysResult {
+        const SysValue<QString> listing = newListingFile();
+        if (!listing)
+            return listing.result();
+        listingPath_ = *listing;
+        display(QCoreApplication::translate("UpdateSession", "Connecting..."));
+        ClientRequest request = ClientRequest::toSite(siteEntry);
+        request.localFile = listingPath_;
+        applyRequest(*client_, request);
+        expectedSize_ = 0;
+        leg_ = ftpDirectoryAsync;
+        client_->DirectoryAsync();
+        return {};
+    });
+    if (started.problem == Start::Problem::Request)
+        deleteListing(); // made for a request that never went out
+    return started;
 }
 
 std::optional<QList<ListingRow>> UpdateSession::takeListing() {
@@ -133,32 +140,29 @@ std::optional<QString> UpdateSession::updatePathOf(const QString &name) {
     return updateFilePath(name);
 }
 
-SysResult UpdateSession::download(const QString &siteEntry, const QString &name,
-                                  qint64 expectedSize) {
-    requireIdle();
+UpdateSession::Start UpdateSession::download(const QString &siteEntry, const QString &name,
+                                             qint64 expectedSize) {
+    Q_ASSERT_X(!running(), "UpdateSession::download", "a leg is already running");
     verified_ = VerifiedUpdate();
     const std::optional<QString> path = updatePathOf(name);
-    if (!path)
-        return SysResult::failure(refusedNameMessage(name));
-    if (const std::optional<QString> problem = makeUpdatesDirectory())
-        return SysResult::failure(*problem);
-    display(updatesDirectoryLine(LocalFiles::directoryPart(*path).chopped(1)));
-    display(QCoreApplication::translate("UpdateSession", "Connecting..."));
-    setSite(siteEntry);
-    expectedSize_ = expectedSize;
-    throttle_.restart();
-    meter_.restart();
-    leg_ = ftpReceiveAsync;
-    SysResult started;
-    try {
-        started = road_->start(name, expectedSize, settings_.trustedKeys);
-    } catch (...) {
-        leg_ = ftpNone;
-        throw;
-    }
-    if (!started)
-        leg_ = ftpNone;
-    return started;
+    if (!path || !isPlainFileName(signatureFileName(name)))
+        return {Start::Problem::Destination, refusedNameMessage(name)};
+    const SysValue<CheckedDirectory> directory = openUpdatesDirectory();
+    if (!directory)
+        return {Start::Problem::Destination, directory.errorText()};
+    return startRequest([&]() -> SysResult {
+        display(updatesDirectoryLine(LocalFiles::directoryPart(*path).chopped(1)));
+        display(QCoreApplication::translate("UpdateSession", "Connecting..."));
+        expectedSize_ = expectedSize;
+        throttle_.restart();
+        meter_.restart();
+        leg_ = ftpReceiveAsync;
+        const SysResult started = road_->start(ClientRequest::toSite(siteEntry), *directory, name,
+                                               expectedSize, settings_.trustedKeys);
+        if (!started)
+            leg_ = ftpNone;
+        return started;
+    });
 }
 
 void UpdateSession::cancel() {
@@ -186,12 +190,7 @@ void UpdateSession::clientProgress(qint64 count, bool &abort) {
     if (expectedSize_ <= 0)
         return;
     if (throttle_.offer(count) && onProgress)
-        onProgress(count, abort);
-}
-
-QString UpdateSession::measure(qint64 count, double expected) {
-    meter_.record(count);
-    return meter_.rateText(expected);
+        onProgress(count, meter_.rateText(static_cast<double>(expectedSize_)), abort);
 }
 
 // The count the throttle held back, once the update's transfer has ended.
@@ -200,7 +199,7 @@ void UpdateSession::showPendingCount() {
     if (!count || expectedSize_ <= 0 || !onProgress)
         return;
     bool abort = false;
-    onProgress(*count, abort);
+    onProgress(*count, meter_.rateText(static_cast<double>(expectedSize_)), abort);
 }
 
 void UpdateSession::clientDone(TFtpRequest request, quint16 error) {
@@ -237,29 +236,10 @@ void UpdateSession::roadStage(Stage stage) {
     }
 }
 
-void UpdateSession::roadEnded(const UpdateRoad::Result &roadResult) {
+void UpdateSession::roadEnded(const Result &result) {
     showPendingCount();
-    using RoadKind = UpdateRoad::Result::Kind;
-    Result result;
-    result.request = ftpReceiveAsync;
-    result.reason = roadResult.reason;
-    result.error = roadResult.error;
-    result.lines = roadResult.lines;
-    switch (roadResult.kind) {
-    case RoadKind::Verified:
-        result.kind = Result::Kind::Verified;
-        verified_ = roadResult.verified;
-        break;
-    case RoadKind::Refused:
-        result.kind = Result::Kind::Refused;
-        break;
-    case RoadKind::Failed:
-        result.kind = Result::Kind::Failed;
-        break;
-    case RoadKind::Cancelled:
-        result.kind = Result::Kind::Cancelled;
-        break;
-    }
+    if (result.kind == Result::Kind::Verified)
+        verified_ = result.verified;
     finish(result);
 }
 

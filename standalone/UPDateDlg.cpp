@@ -19,6 +19,7 @@
 #include <QScrollBar>
 #include <QTextCursor>
 #include <QTextOption>
+#include <QTimer>
 
 namespace standalone {
 
@@ -130,12 +131,14 @@ TUPDateMwDlg::TUPDateMwDlg(QWidget *owner)
 
     settings_ = Settings::load();
     session_ = std::make_unique<UpdateSession>(settings_);
-    session_->onDisplay = guarded(this, &TUPDateMwDlg::FTPDisplay);
-    session_->onProgress = guarded(this, &TUPDateMwDlg::FTPProgress);
+    session_->setOnDisplay(guarded(this, &TUPDateMwDlg::FTPDisplay));
+    session_->setOnSessionEvents(guarded(this, &TUPDateMwDlg::FTPSessionConnected),
+                                 guarded(this, &TUPDateMwDlg::FTPSessionClosed));
+    session_->onProgress = [this](qint64 count, const QString &rate, bool &abort) {
+        runGuarded(this, [&] { FTPProgress(count, abort, rate); });
+    };
     session_->onStage = guarded(this, &TUPDateMwDlg::stageEntered);
     session_->onFinished = guarded(this, &TUPDateMwDlg::FTPRequestDone);
-    session_->onSessionConnected = guarded(this, &TUPDateMwDlg::FTPSessionConnected);
-    session_->onSessionClosed = guarded(this, &TUPDateMwDlg::FTPSessionClosed);
     FTP = session_->client();
 
     FtpSite->addItem(settings_.defaultSiteEntry());
@@ -199,17 +202,16 @@ void TUPDateMwDlg::FTPDisplay(QString &msg) {
     appendToLog(msg);
 }
 
-void TUPDateMwDlg::FTPProgress(qint64 count, bool &abort) {
+void TUPDateMwDlg::FTPProgress(qint64 count, bool &abort, const QString &rate) {
     if (Cancelled)
         abort = true;
     if (abort || ExpectedSize <= 0)
         return;
-    showCount(count);
+    showCount(count, rate);
 }
 
-void TUPDateMwDlg::showCount(qint64 count) {
+void TUPDateMwDlg::showCount(qint64 count, const QString &rate) {
     setFittingText(Panel1, tr("%1 bytes").arg(countOfExpectedText(count, ExpectedSize)));
-    const QString rate = session_->measure(count, ExpectedSize);
     const QString format = rate.isEmpty() ? QStringLiteral("%p%") : QStringLiteral("%p%   ") + rate;
     if (ProgressBar->format() != format) {
         ProgressBar->setFormat(format);
@@ -226,7 +228,9 @@ void TUPDateMwDlg::FTPRequestDone(const UpdateSession::Result &result) {
     ErrorCode = result.error;
     switch (result.kind) {
     case Kind::Listed:
-        listingArrived();
+        // After the client's socket handler that reported the end has returned: the pause
+        // and the selection dialog's modal loop must not run inside it.
+        QTimer::singleShot(0, this, guarded(this, [this] { listingArrived(); }));
         return;
     case Kind::Verified:
         startUpdate();
@@ -287,9 +291,10 @@ void TUPDateMwDlg::showStartView() {
 void TUPDateMwDlg::startDownload(const ListingRow &row) {
     Done = false;
     clearLog();
-    if (const SysResult started = session_->download(selectedSite(FtpSite), row.fileName, row.size);
-        !started) {
-        appendToLog(started.errorText());
+    if (const UpdateSession::Start started =
+            session_->download(selectedSite(FtpSite), row.fileName, row.size);
+        !started.ok()) {
+        showStartProblem(started);
         return;
     }
     ExpectedSize = row.size;
@@ -319,6 +324,15 @@ void TUPDateMwDlg::startUpdate() {
     done(mrOk);
 }
 
+// A request the client refuses (an empty host) is told in the error box, any other reason a
+// leg cannot start in the log.
+void TUPDateMwDlg::showStartProblem(const UpdateSession::Start &started) {
+    if (started.problem == UpdateSession::Start::Problem::Request)
+        showErrorBox(this, started.errorText());
+    else
+        appendToLog(started.errorText());
+}
+
 // Nothing is left to do or to cancel: one press of Close ends the dialog.
 void TUPDateMwDlg::offerCloseOnly() {
     CancelBtn->setText(closeCaption());
@@ -331,9 +345,10 @@ void TUPDateMwDlg::OkBtnClick() {
     EditBtn->setEnabled(false);
     FtpSite->setEnabled(false);
     OkBtn->setEnabled(false);
-    if (const SysResult started = session_->list(selectedSite(FtpSite)); !started) {
-        appendToLog(started.errorText());
-        offerCloseOnly();
+    if (const UpdateSession::Start started = session_->list(selectedSite(FtpSite)); !started.ok()) {
+        showStartProblem(started);
+        if (started.problem != UpdateSession::Start::Problem::Request)
+            offerCloseOnly();
         return;
     }
     if (Cancelled) // cancelled before Ok: the listing goes no further, and Close ends

@@ -55,7 +55,8 @@ public:
 
     // The session's events.
     void FTPDisplay(QString &msg);
-    void FTPProgress(qint64 count, bool &abort);
+    // rate: the rate and the time left, shown beside the bar's percentage (empty: none yet).
+    void FTPProgress(qint64 count, bool &abort, const QString &rate = {});
     // The end of the listing or of the download, from every path: the dialog's state machine.
     void FTPRequestDone(const UpdateSession::Result &result);
     void FTPSessionConnected(quint16 Error);
@@ -77,7 +78,8 @@ private:
     void listingArrived();
     void showStartView();
     void startDownload(const ListingRow &row);
-    void showCount(qint64 count);
+    void showCount(qint64 count, const QString &rate);
+    void showStartProblem(const UpdateSession::Start &started);
     void stageEntered(UpdateSession::Stage stage);
     void startUpdate();
     void offerCloseOnly();

@@ -365,10 +365,6 @@
         <translation>Ungültiger lokaler Dateiname: Er enthält ein NUL.</translation>
     </message>
     <message>
-        <source>The FTP client is busy with another request.</source>
-        <translation>Der FTP-Client ist mit einer anderen Anfrage beschäftigt.</translation>
-    </message>
-    <message>
         <source>DNS lookup: invalid host name.</source>
         <translation>DNS-Abfrage: ungültiger Hostname.</translation>
     </message>
@@ -433,12 +429,12 @@
         <translation>Zeitüberschreitung: seit %1 Sekunden keine Antwort vom Server.</translation>
     </message>
     <message>
-        <source> In active mode the server connects back to this computer, and a firewall or NAT may block that.</source>
-        <translation> Im aktiven Modus verbindet sich der Server zurück zu diesem Computer, und eine Firewall oder NAT kann das verhindern.</translation>
+        <source>%1 In active mode the server connects back to this computer, and a firewall or NAT may block that.</source>
+        <translation>%1 Im aktiven Modus verbindet sich der Server zurück zu diesem Computer, und eine Firewall oder NAT kann das verhindern.</translation>
     </message>
     <message>
-        <source> In active mode the server connects back to this computer, and a firewall or NAT may block that; passive mode may work.</source>
-        <translation> Im aktiven Modus verbindet sich der Server zurück zu diesem Computer, und eine Firewall oder NAT kann das verhindern; der passive Modus funktioniert vielleicht.</translation>
+        <source>%1 In active mode the server connects back to this computer, and a firewall or NAT may block that; passive mode may work.</source>
+        <translation>%1 Im aktiven Modus verbindet sich der Server zurück zu diesem Computer, und eine Firewall oder NAT kann das verhindern; der passive Modus funktioniert vielleicht.</translation>
     </message>
 </context>
 <context>
@@ -694,10 +690,6 @@ Es wird nichts abgerufen, bis sie berichtigt sind.</translation>
 <context>
     <name>UpdateRoad</name>
     <message>
-        <source>An update download is already running.</source>
-        <translation>Ein Update-Download läuft bereits.</translation>
-    </message>
-    <message>
         <source>Error = %1 (%2)</source>
         <translation>Fehler = %1 (%2)</translation>
     </message>
@@ -722,20 +714,16 @@ Es wird nichts abgerufen, bis sie berichtigt sind.</translation>
         <translation>Die Signatur %1 ist größer als %2 Bytes: Sie ist keine Signaturdatei. Das Update wurde gelöscht und wird nicht gestartet.</translation>
     </message>
     <message>
-        <source> The update was deleted and is not started.</source>
-        <translation> Das Update wurde gelöscht und wird nicht gestartet.</translation>
-    </message>
-    <message>
         <source>The verified update cannot be made executable. The update was deleted and is not started.</source>
         <translation>Das geprüfte Update kann nicht ausführbar gemacht werden. Das Update wurde gelöscht und wird nicht gestartet.</translation>
+    </message>
+    <message>
+        <source>%1 The update was deleted and is not started.</source>
+        <translation>%1 Das Update wurde gelöscht und wird nicht gestartet.</translation>
     </message>
 </context>
 <context>
     <name>UpdateSession</name>
-    <message>
-        <source>The FTP session is busy with another request.</source>
-        <translation>Die FTP-Sitzung ist mit einer anderen Anfrage beschäftigt.</translation>
-    </message>
     <message>
         <source>Connecting...</source>
         <translation>Verbindung wird aufgebaut...</translation>

@@ -89,7 +89,7 @@ SysValue<CheckedDirectory> openUpdatesDirectory() {
     return CheckedDirectory::open(directory);
 }
 
-std::optional<QString> makeUpdatesDirectory() {
+std::optional<QString> updatesDirectoryProblem() {
     const SysValue<CheckedDirectory> directory = openUpdatesDirectory();
     if (directory)
         return std::nullopt;

@@ -39,8 +39,8 @@ QString updatesDirectory();
 SysValue<CheckedDirectory> openUpdatesDirectory();
 
 // openUpdatesDirectory() for a caller that only needs to know: nothing when the directory
-// can be used, else the user-facing line that says why not.
-std::optional<QString> makeUpdatesDirectory();
+// can be used (it is made when missing), else the user-facing line that says why not.
+[[nodiscard]] std::optional<QString> updatesDirectoryProblem();
 
 // The updates directory + '/' + name, or nothing when name is not a plain file name.
 std::optional<QString> updateFilePath(const QString &name);

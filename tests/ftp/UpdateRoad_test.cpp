@@ -2,9 +2,11 @@
 // stalls, bounds, swapped files and resumed transfers. The verdicts, early ends, resets and
 // cancels of a whole download run through the session (UpdateSession_test.cpp).
 #include "common/core/LocalFiles.h"
+#include "common/core/PrivateFiles.h"
 #include "common/core/UpdatePaths.h"
 #include "common/core/UpdateSignature.h"
 #include "common/core/VerifiedUpdate.h"
+#include "ftp/ClientRequest.h"
 #include "ftp/TransferResume.h"
 #include "ftp/UpdateRoad.h"
 #include "tests/ftp/FtpRecorder.h"
@@ -65,6 +67,17 @@ protected:
     bool waitEnd() {
         return QTest::qWaitFor([this] { return result.has_value(); }, 20000);
     }
+    // Starts the road on the client's host and directory, into the updates directory, as
+    // the session does once it has checked the name and opened the directory.
+    SysResult startRoad(qint64 expectedSize, const QStringList &trustedKeys) {
+        const SysValue<CheckedDirectory> directory = openUpdatesDirectory();
+        if (!directory)
+            return directory.result();
+        ClientRequest site;
+        site.host = client.HostName;
+        site.directory = client.HostDirName;
+        return road.start(site, *directory, updateName, expectedSize, trustedKeys);
+    }
     // This test's files in the updates directory.
     QStringList updatesLeft() const {
         return QDir(updatesDirectory()).entryList({updateName + u'*'}, QDir::Files | QDir::Hidden);
@@ -88,7 +101,7 @@ TEST_F(RoadTest, CancelDuringAStallEndsAtOnce) {
     server.dataAction = DataAction::Stall;
     server.payload = QByteArray(2000, 's');
     client.HostName = server.hostName();
-    ASSERT_TRUE(road.start(updateName, 6000, {QStringLiteral("unused")}).ok());
+    ASSERT_TRUE(startRoad(6000, {QStringLiteral("unused")}).ok());
     ASSERT_TRUE(QTest::qWaitFor([&] { return road.received() == 2000; }, 10000));
     const int progressEvents = rec.progress.size();
     road.cancel();
@@ -134,7 +147,7 @@ TEST_F(RoadTest, TransfersEndAtTheirBound) {
         road.onStage = [&](UpdateRoad::Stage stage) {
             lastStage = stage;
         };
-        ASSERT_TRUE(road.start(updateName, c.listed, {QStringLiteral("unused")}).ok());
+        ASSERT_TRUE(startRoad(c.listed, {QStringLiteral("unused")}).ok());
         ASSERT_TRUE(waitEnd());
         EXPECT_EQ(result->kind, Kind::Refused) << result->lines.join('\n').toStdString();
         EXPECT_EQ(lastStage, c.refusedIn);
@@ -196,7 +209,7 @@ TEST_F(RoadTest, AFileSwappedAfterTheDownloadDoesNotStart) {
         };
         client.HostName = site.hostName();
         client.HostDirName = QStringLiteral("/pub");
-        ASSERT_TRUE(road.start(updateName, content.size(), {key.publicKey()}).ok());
+        ASSERT_TRUE(startRoad(content.size(), {key.publicKey()}).ok());
         ASSERT_TRUE(waitEnd());
         ASSERT_EQ(result->kind, Kind::Verified) << result->lines.join('\n').toStdString();
         EXPECT_EQ(result->verified.path(), road.updatePath());
@@ -259,7 +272,7 @@ TEST_P(ResumeRoad, ContinuesWhereItStopped) {
     client.Passive = c.passive;
     road.resumeLimits.totalMs = c.totalMs;
 
-    ASSERT_TRUE(road.start(updateName, content.size(), {key.publicKey()}).ok());
+    ASSERT_TRUE(startRoad(content.size(), {key.publicKey()}).ok());
     ASSERT_TRUE(waitEnd());
     const std::string lines = (result->lines + logged).join('\n').toStdString();
     EXPECT_EQ(result->kind, c.kind) << lines;
@@ -333,7 +346,7 @@ TEST_F(RoadTest, CancelDuringThePauseEndsAtOnce) {
     server.replies["REST"] = "350 Restarting.\r\n";
     client.HostName = server.hostName();
     road.resumeLimits.firstPauseMs = 100'000; // within the time bound; never waited for
-    ASSERT_TRUE(road.start(updateName, 4000, {QStringLiteral("unused")}).ok());
+    ASSERT_TRUE(startRoad(4000, {QStringLiteral("unused")}).ok());
     ASSERT_TRUE(QTest::qWaitFor([&] { return road.pausing() || result.has_value(); }, 20000));
     ASSERT_FALSE(result.has_value()) << result->lines.join('\n').toStdString();
     EXPECT_FALSE(client.Busy());

@@ -2,7 +2,6 @@
 // site for the signature's verdicts, and against the scripted server for transfers that end
 // early, reset or are cancelled. Each leg ends once, with one result.
 #include "common/core/LocalFiles.h"
-#include "common/core/MwError.h"
 #include "common/core/UpdatePaths.h"
 #include "common/core/UpdateSignature.h"
 #include "ftp/ListingParser.h"
@@ -30,9 +29,9 @@ using Kind = UpdateSession::Result::Kind;
 using DataAction = ScriptedFtpServer::DataAction;
 
 // A session, the updates directory made, the user's files out of reach, the working
-// directory (where the listing goes) a temporary one. Test programs run at the same time
-// share the updates directory: each test downloads an update of its own name and looks at
-// its own files only.
+// directory a temporary one (the listing goes to a private file, never there). Test programs run at
+// the same time share the updates directory: each test downloads an update of its own name and
+// looks at its own files only.
 class SessionTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -55,11 +54,13 @@ protected:
         session = std::make_unique<UpdateSession>(settings);
         session->client()->Timeout = 5;
         session->resumeLimits().firstPauseMs = 0; // resumes without waiting
-        session->onDisplay = [this](QString &line) {
-            trace << line;
-        };
-        session->onProgress = [this](qint64 count, bool &) {
+        session->setOnDisplay([this](QString &line) { trace << line; });
+        // Every reading of the meter's clock is 0.6 s after the one before: a rate from the
+        // second count on, without waiting.
+        session->setMeterClock([this] { return fakeMs += 600; });
+        session->onProgress = [this](qint64 count, const QString &rate, bool &) {
             progress << count;
+            rates << rate;
         };
         session->onFinished = [this](const UpdateSession::Result &r) {
             EXPECT_FALSE(result.has_value()) << "the leg ended twice";
@@ -84,6 +85,8 @@ protected:
     std::unique_ptr<UpdateSession> session;
     QStringList trace;
     QList<qint64> progress;
+    QStringList rates; // the rate each progress event carried
+    qint64 fakeMs = 0;
     std::optional<UpdateSession::Result> result;
 };
 
@@ -167,11 +170,20 @@ TEST_F(SessionTest, ListingNeverReadGoesWithTheSession) {
     EXPECT_FALSE(LocalFiles::fileExists(listing));
 }
 
-TEST_F(SessionTest, RequestThatCannotStartRaisesAndLeavesTheSessionIdle) {
-    EXPECT_THROW((void)session->list(QString()), MwError);
+// What the client refuses comes back as the result of the call, like every other reason a leg
+// cannot start; nothing is reported and nothing is left.
+TEST_F(SessionTest, RequestThatCannotStartSaysWhyAndLeavesTheSessionIdle) {
+    using Problem = UpdateSession::Start::Problem;
+    const UpdateSession::Start listing = session->list(QString());
+    EXPECT_EQ(listing.problem, Problem::Request);
+    EXPECT_EQ(listing.errorText(), u"DNS lookup: invalid host name.");
     EXPECT_FALSE(session->running());
-    EXPECT_THROW((void)session->download(QString(), updateName, 0), MwError);
+    EXPECT_FALSE(LocalFiles::fileExists(session->listingPath()));
+    const UpdateSession::Start update =
+        session->download(QStringLiteral("srv\r\nDELE x"), updateName, 0);
+    EXPECT_EQ(update.problem, Problem::Request);
     EXPECT_FALSE(session->running());
+    EXPECT_FALSE(session->client()->Busy());
     EXPECT_FALSE(result.has_value());
     EXPECT_TRUE(updatesLeft().isEmpty());
 }
@@ -229,6 +241,11 @@ TEST_P(SiteSession, EndsOnceWithItsVerdict) {
     ASSERT_FALSE(progress.isEmpty());
     EXPECT_EQ(progress.last(), QFileInfo(published).size());
     EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+    // The event carries the rate: none at the first count, then one ("... KiB/s...").
+    EXPECT_TRUE(rates.first().isEmpty());
+    if (progress.size() > 1) {
+        EXPECT_TRUE(rates.last().contains(QStringLiteral("/s"))) << rates.join(u'|').toStdString();
+    }
 
     if (c.kind == Kind::Verified) {
         // Once the update's last byte is in, the log tells how much arrived in how long.
@@ -274,9 +291,9 @@ TEST_F(SessionTest, MissingUpdateFailsWithTheServersReply) {
 }
 
 TEST_F(SessionTest, NameThatIsNotPlainIsRefusedBeforeAnything) {
-    const SysResult started =
+    const UpdateSession::Start started =
         session->download(QStringLiteral("127.0.0.1:1"), QStringLiteral("../x"), 1);
-    EXPECT_FALSE(started.ok());
+    EXPECT_EQ(started.problem, UpdateSession::Start::Problem::Destination);
     EXPECT_EQ(started.errorText(), refusedNameMessage(QStringLiteral("../x")));
     EXPECT_FALSE(session->running());
     EXPECT_FALSE(session->client()->Busy());
@@ -339,7 +356,7 @@ TEST_P(ScriptedSession, DeletesWhatItWroteAndStops) {
     server.finalReply = c.finalReply;
     session->resumeLimits().tries = 1; // these ends are not resumed
     // Cancel as a form does, from the progress it shows.
-    session->onProgress = [&](qint64 count, bool &) {
+    session->onProgress = [&](qint64 count, const QString &, bool &) {
         progress << count;
         if (c.cancelAtFirstProgress)
             session->cancel();
