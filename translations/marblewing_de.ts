@@ -262,6 +262,22 @@
         <source>Settings file %1, key trusted_keys: no trusted key is set, so no update can be verified. Set it (or MWUPD_TRUSTED_KEY) to the publisher&apos;s minisign public key, the second line of their .pub file.</source>
         <translation>Einstellungsdatei %1, Schlüssel trusted_keys: Es ist kein vertrauenswürdiger Schlüssel gesetzt, daher kann kein Update geprüft werden. Setzen Sie ihn (oder MWUPD_TRUSTED_KEY) auf den öffentlichen minisign-Schlüssel des Herausgebers, die zweite Zeile seiner .pub-Datei.</translation>
     </message>
+    <message>
+        <source>&quot;%1&quot; is not a host or host:port (a host name, an IPv4 address or a bracketed IPv6 address, optionally with :port).</source>
+        <translation>„%1“ ist weder Host noch Host:Port (ein Hostname, eine IPv4-Adresse oder eine IPv6-Adresse in eckigen Klammern, wahlweise mit :Port).</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a host or host:port (the port must be a number from 1 to 65535).</source>
+        <translation>„%1“ ist weder Host noch Host:Port (der Port muss eine Zahl von 1 bis 65535 sein).</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a minisign public key (the base64 line of a minisign .pub file).</source>
+        <translation>„%1“ ist kein öffentlicher minisign-Schlüssel (die Base64-Zeile einer minisign-.pub-Datei).</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not an FTP mode (passive or active).</source>
+        <translation>„%1“ ist kein FTP-Modus (passive oder active).</translation>
+    </message>
 </context>
 <context>
     <name>SysResult</name>
@@ -783,10 +799,6 @@ Es wird nichts abgerufen, bis sie berichtigt sind.</translation>
 <context>
     <name>VerifiedUpdate</name>
     <message>
-        <source> It is not started.</source>
-        <translation> Es wird nicht gestartet.</translation>
-    </message>
-    <message>
         <source>No verified update to start.</source>
         <translation>Kein geprüftes Update zum Starten.</translation>
     </message>
@@ -797,6 +809,14 @@ Es wird nichts abgerufen, bis sie berichtigt sind.</translation>
     <message>
         <source>The update %1 is not the file that was verified: it was changed or replaced after the check.</source>
         <translation>Das Update %1 ist nicht die geprüfte Datei: Es wurde nach der Prüfung geändert oder ersetzt.</translation>
+    </message>
+    <message>
+        <source>%1 It is not started.</source>
+        <translation>%1 Es wird nicht gestartet.</translation>
+    </message>
+    <message>
+        <source>%1. It is not started.</source>
+        <translation>%1. Es wird nicht gestartet.</translation>
     </message>
 </context>
 <context>

@@ -66,12 +66,15 @@ QString applySite(const QString &text, Snapshot &snapshot) {
         snapshot.siteHost = text;
         return {};
     case HostPortFault::Host:
-        return QStringLiteral("\"%1\" is not a host or host:port (a host name, an IPv4 address "
-                              "or a bracketed IPv6 address, optionally with :port).")
+        return QCoreApplication::translate("Settings",
+                                           "\"%1\" is not a host or host:port (a host name, an "
+                                           "IPv4 address or a bracketed IPv6 address, optionally "
+                                           "with :port).")
             .arg(shown(text));
     case HostPortFault::Port:
-        return QStringLiteral("\"%1\" is not a host or host:port (the port must be a number "
-                              "from 1 to 65535).")
+        return QCoreApplication::translate("Settings",
+                                           "\"%1\" is not a host or host:port (the port must "
+                                           "be a number from 1 to 65535).")
             .arg(shown(text));
     }
     return {};
@@ -89,8 +92,9 @@ QString applyTrustedKeys(const QString &text, Snapshot &snapshot) {
     const QStringList keys = text.split(separators, Qt::SkipEmptyParts);
     for (const QString &key : keys)
         if (!isMinisignPublicKey(key))
-            return QStringLiteral("\"%1\" is not a minisign public key (the base64 line of a "
-                                  "minisign .pub file).")
+            return QCoreApplication::translate("Settings",
+                                               "\"%1\" is not a minisign public key (the base64 "
+                                               "line of a minisign .pub file).")
                 .arg(shown(key));
     snapshot.trustedKeys = keys;
     return {};
@@ -102,7 +106,9 @@ QString applyFtpMode(const QString &text, Snapshot &snapshot) {
     else if (text.compare(QLatin1String("active"), Qt::CaseInsensitive) == 0)
         snapshot.passiveFtpMode = false;
     else
-        return QStringLiteral("\"%1\" is not an FTP mode (passive or active).").arg(shown(text));
+        return QCoreApplication::translate("Settings",
+                                           "\"%1\" is not an FTP mode (passive or active).")
+            .arg(shown(text));
     return {};
 }
 
