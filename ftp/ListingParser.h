@@ -25,7 +25,7 @@ QStringList splitListingText(const QByteArray &data);
 // Reads the listing file's lines and deletes the file before any line is examined.
 // Nothing when the file does not exist. Raises MwError when it exists but cannot be read,
 // or holds more than kMaxListingBytes (it is deleted then too).
-std::optional<QStringList> consumeListingFile(const QString &path = kListingFileName);
+[[nodiscard]] std::optional<QStringList> consumeListingFile(const QString &path = kListingFileName);
 
 // True when the line ends in ".exe" in any letter case, with nothing after it.
 bool isUpdateLine(const QString &line);

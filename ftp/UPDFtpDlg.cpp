@@ -5,6 +5,7 @@
 #include "common/core/UPDutil.h"
 #include "common/core/UpdatePaths.h"
 #include "common/formkit/ErrorBox.h"
+#include "common/formkit/SessionLog.h"
 #include "common/formkit/WindowHelpers.h"
 #include "ftp/TransferProgress.h"
 
@@ -12,13 +13,8 @@
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTextBlock>
-#include <QTextCursor>
-#include <QTextDocument>
-#include <QTextOption>
 #include <QVBoxLayout>
 
 #include <utility>
@@ -53,16 +49,9 @@ TUPDftpDlg::TUPDftpDlg(QWidget *owner, const Settings::Snapshot &settings)
     auto *panelLayout = new QVBoxLayout(Panel1);
     panelLayout->setContentsMargins(5, 5, 5, 5);
 
-    Display = new QPlainTextEdit(Panel1);
+    Display = new SessionLog(Panel1);
     Display->setReadOnly(true);
-    // Long lines (a refusal's reason) wrap at the log's width: read without scrolling.
-    Display->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    Display->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    Display->setAccessibleName(tr("Session log"));
-    Display->setAccessibleDescription(tr("The FTP session's messages, the latest last"));
-    Display->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     panelLayout->addWidget(Display);
-    keepShowingLastLine(Display);
 
     session_ = std::make_unique<UpdateSession>(settings);
     session_->setOnDisplay(guarded(this, &TUPDftpDlg::FTPDisplay));
@@ -105,7 +94,7 @@ TUPDftpDlg::~TUPDftpDlg() {
 int TUPDftpDlg::notStarted(const UpdateSession::Start &started) {
     using Problem = UpdateSession::Start::Problem;
     if (started.problem == Problem::LocalFile) {
-        Display->appendPlainText(started.errorText());
+        Display->addLine(started.errorText());
         return exec();
     }
     StartProblem = started.errorText();
@@ -113,8 +102,7 @@ int TUPDftpDlg::notStarted(const UpdateSession::Start &started) {
 }
 
 int TUPDftpDlg::RunListing(const QString &siteEntry) {
-    Display->clear();
-    rateLine_ = -1;
+    Display->clearLines();
     const UpdateSession::Start started = session_->list(siteEntry);
     ListingPath = session_->listingPath();
     if (!started.ok())
@@ -138,8 +126,7 @@ int TUPDftpDlg::RunDownload(const QString &siteEntry, const QString &hostFileNam
                 .arg(directory, updatesDirectory());
         return kNoDirectory;
     }
-    Display->clear();
-    rateLine_ = -1;
+    Display->clearLines();
     ExpectedSize = expectedSize;
     LastCount = 0;
     const UpdateSession::Start started = session_->download(siteEntry, hostFileName, expectedSize);
@@ -150,7 +137,7 @@ int TUPDftpDlg::RunDownload(const QString &siteEntry, const QString &hostFileNam
 
 void TUPDftpDlg::FTPDisplay(QString &msg) {
     if (!Cancelled)
-        Display->appendPlainText(msg);
+        Display->addLine(msg);
 }
 
 void TUPDftpDlg::FTPProgress(qint64 count, bool &abort, const QString &rate) {
@@ -162,48 +149,14 @@ void TUPDftpDlg::FTPProgress(qint64 count, bool &abort, const QString &rate) {
 }
 
 void TUPDftpDlg::showCount(qint64 count, const QString &rate) {
-    setFittingText(Label1, tr("%1 bytes ").arg(countOfExpectedText(count, ExpectedSize)));
-    ProgressBar1->setValue(percentOfExpected(count, ExpectedSize));
+    showTransferCount(Label1, ProgressBar1,
+                      tr("%1 bytes ").arg(countOfExpectedText(count, ExpectedSize)),
+                      percentOfExpected(count, ExpectedSize));
     LastCount = static_cast<double>(count);
+    // The counter beside Cancel has no room for more: the rate and the time left are the
+    // log's last line, kept last while the download runs.
     if (!Cancelled)
-        showRateLine(rate);
-}
-
-// The counter beside Cancel has no room for more: the rate and the time left are the log's
-// last line, kept last while the download runs.
-void TUPDftpDlg::showRateLine(const QString &text) {
-    if (text.isEmpty())
-        return;
-    QTextDocument *log = Display->document();
-    if (rateLine_ < 0 || rateLine_ != log->blockCount() - 1) {
-        endRateLine();
-        Display->appendPlainText(text);
-        rateLine_ = log->blockCount() - 1;
-        return;
-    }
-    const QTextBlock line = log->findBlockByNumber(rateLine_);
-    if (line.text() == text)
-        return;
-    QTextCursor cursor(line);
-    cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
-    cursor.insertText(text);
-}
-
-// Takes the rate line out of the log, with the line break that set it apart.
-void TUPDftpDlg::endRateLine() {
-    if (rateLine_ < 0)
-        return;
-    const QTextBlock line = Display->document()->findBlockByNumber(rateLine_);
-    rateLine_ = -1;
-    if (!line.isValid())
-        return;
-    QTextCursor cursor(line);
-    const int end = line.position() + line.length() - 1; // before the block's separator
-    if (line.blockNumber() > 0)
-        cursor.setPosition(line.position() - 1);
-    cursor.setPosition(line.next().isValid() && line.blockNumber() == 0 ? end + 1 : end,
-                       QTextCursor::KeepAnchor);
-    cursor.removeSelectedText();
+        Display->showRateLine(rate);
 }
 
 // The end of the listing or of the download. A failed request's lines go through the trace
@@ -211,7 +164,7 @@ void TUPDftpDlg::endRateLine() {
 // cancelled.
 void TUPDftpDlg::FTPRequestDone(const UpdateSession::Result &result) {
     using Kind = UpdateSession::Result::Kind;
-    endRateLine();
+    Display->endRateLine();
     switch (result.kind) {
     case Kind::Listed:
         done(kSucceeded);
@@ -227,7 +180,7 @@ void TUPDftpDlg::FTPRequestDone(const UpdateSession::Result &result) {
     case Kind::Refused:
     case Kind::Cancelled:
         for (const QString &line : result.lines)
-            Display->appendPlainText(line);
+            Display->addLine(line);
         return;
     }
 }
@@ -238,14 +191,14 @@ void TUPDftpDlg::FTPSessionClosed(quint16) {}
 // replaces the rate.
 void TUPDftpDlg::stageEntered(UpdateSession::Stage stage) {
     if (stage == UpdateSession::Stage::Signature)
-        endRateLine();
+        Display->endRateLine();
 }
 
 void TUPDftpDlg::CancelBtnClick() {
     Cancelled = true;
-    endRateLine();
-    Display->appendPlainText(QString());
-    Display->appendPlainText(tr("User cancelled operation..."));
+    Display->endRateLine();
+    Display->addLine(QString());
+    Display->addLine(tr("User cancelled operation..."));
     // Ends the request at once; its end tells of the files it deleted.
     session_->cancel();
     PlayBeep(MB_ICONHAND);

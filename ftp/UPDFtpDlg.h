@@ -7,6 +7,7 @@
 #include "common/core/Settings.h"
 #include "common/core/VerifiedUpdate.h"
 #include "common/formkit/FormKit.h"
+#include "common/formkit/SessionLog.h"
 #include "ftp/ListingParser.h"
 #include "ftp/TFtpClient.h"
 #include "ftp/UpdateSession.h"
@@ -17,7 +18,6 @@
 
 class QFrame;
 class QLabel;
-class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 
@@ -67,7 +67,7 @@ public:
     QPushButton *CancelBtn;
     QProgressBar *ProgressBar1;
     QFrame *Panel1;
-    QPlainTextEdit *Display;
+    SessionLog *Display;
     TFtpClient *FTP; // the session's
 
     bool Cancelled = false;
@@ -82,27 +82,24 @@ public:
 private:
     void showCount(qint64 count, const QString &rate);
     int notStarted(const UpdateSession::Start &started);
-    void showRateLine(const QString &text);
-    void endRateLine();
     void stageEntered(UpdateSession::Stage stage);
 
     std::unique_ptr<UpdateSession> session_;
-    // The log's line with the rate and the time left (its block), while a download shows one.
-    int rateLine_ = -1;
 };
 
 // Fills target with the listing rows of the site's directory (emptied first). True when the
 // listing run succeeded and left its listing file, even if it held no update. A request that
 // cannot be started (e.g. an empty host) is told in a message box. The client is set up from
 // settings, the calling dialog's snapshot (read anew only when none is given).
-bool FetchListing(QWidget *owner, const QString &siteEntry, QList<ListingRow> &target,
-                  const Settings::Snapshot &settings = Settings::load());
+[[nodiscard]] bool FetchListing(QWidget *owner, const QString &siteEntry, QList<ListingRow> &target,
+                                const Settings::Snapshot &settings = Settings::load());
 
 // Downloads hostFileName from the site's directory to localPath and verifies its signature.
 // True only for a verified update at localPath; `verified`, when given, then holds what
 // startVerifiedUpdate starts (else it is emptied). A local path where the update cannot be
 // saved, or a request that cannot be started, is told in a message box. The client is set up
 // and the update checked with settings, as for FetchListing.
-bool FetchFile(QWidget *owner, const QString &siteEntry, const QString &hostFileName,
-               qint32 expectedSize, const QString &localPath, VerifiedUpdate *verified = nullptr,
-               const Settings::Snapshot &settings = Settings::load());
+[[nodiscard]] bool FetchFile(QWidget *owner, const QString &siteEntry, const QString &hostFileName,
+                             qint32 expectedSize, const QString &localPath,
+                             VerifiedUpdate *verified = nullptr,
+                             const Settings::Snapshot &settings = Settings::load());

@@ -80,7 +80,7 @@ public:
     Start list(const QString &siteEntry);
     // The rows of the listing file the last listing left (deleted once read); nothing when
     // there is none. Raises MwError for a listing file that cannot be read.
-    std::optional<QList<ListingRow>> takeListing();
+    [[nodiscard]] std::optional<QList<ListingRow>> takeListing();
     // Where the listing goes (and went).
     QString listingPath() const { return listingPath_; }
 

@@ -4,6 +4,7 @@
 #include "common/core/UPDutil.h"
 #include "common/formkit/ErrorBox.h"
 #include "common/formkit/FormKit.h"
+#include "common/formkit/SessionLog.h"
 #include "common/formkit/WindowHelpers.h"
 #include "ftp/ListingParser.h"
 #include "ftp/TransferProgress.h"
@@ -13,12 +14,8 @@
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScrollBar>
-#include <QTextCursor>
-#include <QTextOption>
 #include <QTimer>
 
 namespace standalone {
@@ -90,16 +87,9 @@ TUPDateMwDlg::TUPDateMwDlg(QWidget *owner)
     Panel1->setFocusPolicy(Qt::ClickFocus);
     Panel1->setAccessibleName(tr("Bytes received"));
 
-    display = new QPlainTextEdit(this);
+    display = new SessionLog(this);
     display->setGeometry(32, 80, kLogWidth, kLogHeight);
-    display->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    // Long lines (a refusal's reason) wrap at the log's width: read without scrolling.
-    display->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    display->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    display->setAccessibleName(tr("Session log"));
-    display->setAccessibleDescription(tr("The FTP session's messages, the latest last"));
     display->hide();
-    keepShowingLastLine(display);
 
     MsgTxt = new QLabel(this);
     MsgTxt->setGeometry(24, 80, 313, 121);
@@ -177,20 +167,11 @@ void TUPDateMwDlg::logLine(const QString &line) {
 }
 
 void TUPDateMwDlg::appendToLog(const QString &line) {
-    // Every line is a block of its own, an empty first line too (appendPlainText would
-    // fill an empty document's first block instead).
-    QTextCursor cursor(display->document());
-    cursor.movePosition(QTextCursor::End);
-    if (logLines_++ > 0)
-        cursor.insertBlock();
-    cursor.insertText(line);
-    QScrollBar *scroll = display->verticalScrollBar();
-    scroll->setValue(scroll->maximum());
+    display->addLine(line);
 }
 
 void TUPDateMwDlg::clearLog() {
-    display->clear();
-    logLines_ = 0;
+    display->clearLines();
 }
 
 void TUPDateMwDlg::FTPDisplay(QString &msg) {
@@ -211,13 +192,15 @@ void TUPDateMwDlg::FTPProgress(qint64 count, bool &abort, const QString &rate) {
 }
 
 void TUPDateMwDlg::showCount(qint64 count, const QString &rate) {
-    setFittingText(Panel1, tr("%1 bytes").arg(countOfExpectedText(count, ExpectedSize)));
+    // The bar has the room for the rate and the time left, beside its percentage.
     const QString format = rate.isEmpty() ? QStringLiteral("%p%") : QStringLiteral("%p%   ") + rate;
     if (ProgressBar->format() != format) {
         ProgressBar->setFormat(format);
         ProgressBar->setAccessibleDescription(rate);
     }
-    ProgressBar->setValue(percentOfExpected(count, ExpectedSize));
+    showTransferCount(Panel1, ProgressBar,
+                      tr("%1 bytes").arg(countOfExpectedText(count, ExpectedSize)),
+                      percentOfExpected(count, ExpectedSize));
     LastCount = count;
 }
 

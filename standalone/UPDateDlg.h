@@ -7,6 +7,7 @@
 #include "common/core/Settings.h"
 #include "common/core/VerifiedUpdate.h"
 #include "common/formkit/FormKit.h"
+#include "common/formkit/SessionLog.h"
 #include "ftp/ListingParser.h"
 #include "ftp/TFtpClient.h"
 #include "ftp/UpdateSession.h"
@@ -17,7 +18,6 @@
 class QComboBox;
 class QFrame;
 class QLabel;
-class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 
@@ -40,7 +40,7 @@ public:
     QPushButton *OkBtn;
     QProgressBar *ProgressBar;
     QLabel *Panel1;
-    QPlainTextEdit *display;
+    SessionLog *display;
     QLabel *MsgTxt;
     QPushButton *EditBtn;
 
@@ -84,7 +84,6 @@ private:
     void startUpdate();
     void offerCloseOnly();
 
-    int logLines_ = 0;
     // The settings of this run, read as the dialog opens.
     Settings::Snapshot settings_;
     std::unique_ptr<UpdateSession> session_; // set up from settings_

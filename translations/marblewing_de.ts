@@ -181,6 +181,17 @@
     </message>
 </context>
 <context>
+    <name>SessionLog</name>
+    <message>
+        <source>Session log</source>
+        <translation>Sitzungsprotokoll</translation>
+    </message>
+    <message>
+        <source>The FTP session&apos;s messages, the latest last</source>
+        <translation>Die Meldungen der FTP-Sitzung, die neueste zuletzt</translation>
+    </message>
+</context>
+<context>
     <name>Settings</name>
     <message>
         <source>the value contains a line break.</source>
@@ -606,14 +617,6 @@ Es wird nichts abgerufen, bis sie berichtigt sind.</translation>
         <translation>Download-Fortschritt</translation>
     </message>
     <message>
-        <source>Session log</source>
-        <translation>Sitzungsprotokoll</translation>
-    </message>
-    <message>
-        <source>The FTP session&apos;s messages, the latest last</source>
-        <translation>Die Meldungen der FTP-Sitzung, die neueste zuletzt</translation>
-    </message>
-    <message>
         <source>%1 bytes </source>
         <translation>%1 Bytes </translation>
     </message>
@@ -890,14 +893,6 @@ Es wird nichts abgerufen, bis sie berichtigt sind.</translation>
     <message>
         <source>Bytes received</source>
         <translation>Empfangene Bytes</translation>
-    </message>
-    <message>
-        <source>Session log</source>
-        <translation>Sitzungsprotokoll</translation>
-    </message>
-    <message>
-        <source>The FTP session&apos;s messages, the latest last</source>
-        <translation>Die Meldungen der FTP-Sitzung, die neueste zuletzt</translation>
     </message>
     <message>
         <source>This utility will download and start the install process for Marblewing updates. Downloaded files will be placed in &apos;updates&apos;--a subdirectory of the MW home dir. If this directory doesn&apos;t exist it will be created. Click the Ok button to retrieve a list of distribution files that are available.</source>
