@@ -1,8 +1,10 @@
 #pragma once
 
 // One update run on one FTP client, without widgets, the same for both deliverables. The
-// session owns the client and is its only listener. It sets the client up from the run's
-// settings and carries both legs of a run:
+// session owns the client and sets its events: it takes the request ends, the bytes and the
+// progress itself and gives the trace straight to the form. It sets the client up from the
+// run's settings, writes every request into it as one ClientRequest, and carries both legs
+// of a run:
 //   the listing: where the listing file lives, its rows, and its deletion;
 //   the update: an UpdateRoad (the update hashed as it arrives, its signature, the check);
 // with the log lines of both (the trace, the error line, what was deleted and why), the
@@ -14,8 +16,7 @@
 // download(), and ends once with onFinished, from every path (done, refused, failed,
 // cancelled). A leg that cannot start says why in the value list() or download() returns,
 // and nothing is reported then; nothing is reported from inside list() or download() either.
-// cancel() ends the running leg before it returns. The client's trace and its session events
-// reach the form's handlers straight from the client (setOnDisplay, setOnSessionEvents).
+// cancel() ends the running leg before it returns.
 
 #include "common/core/Settings.h"
 #include "common/core/SysResult.h"
