@@ -1,5 +1,6 @@
 #include "ftp/ClientRequest.h"
 
+#include "common/core/HostPort.h"
 #include "ftp/TFtpClient.h"
 
 ClientRequest ClientRequest::toSite(const QString &siteEntry) {

@@ -4,8 +4,6 @@
 // The session fills in the site, the listing or the road the rest; applyRequest is the one
 // place that writes these properties into the client before a request starts.
 
-#include "common/core/HostPort.h"
-
 #include <QString>
 #include <QtGlobal>
 

@@ -1,6 +1,5 @@
 #include "ftp/UpdateSession.h"
 
-#include "common/core/HostPort.h"
 #include "common/core/LocalFiles.h"
 #include "common/core/MwError.h"
 #include "common/core/UpdatePaths.h"

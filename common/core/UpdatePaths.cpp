@@ -89,13 +89,6 @@ SysValue<CheckedDirectory> openUpdatesDirectory() {
     return CheckedDirectory::open(directory);
 }
 
-std::optional<QString> updatesDirectoryProblem() {
-    const SysValue<CheckedDirectory> directory = openUpdatesDirectory();
-    if (directory)
-        return std::nullopt;
-    return directory.errorText();
-}
-
 std::optional<QString> updateFilePath(const QString &name) {
     if (!isPlainFileName(name))
         return std::nullopt;

@@ -38,10 +38,6 @@ QString updatesDirectory();
 // error that names it, and nothing is written there.
 SysValue<CheckedDirectory> openUpdatesDirectory();
 
-// openUpdatesDirectory() for a caller that only needs to know: nothing when the directory
-// can be used (it is made when missing), else the user-facing line that says why not.
-[[nodiscard]] std::optional<QString> updatesDirectoryProblem();
-
 // The updates directory + '/' + name, or nothing when name is not a plain file name.
 std::optional<QString> updateFilePath(const QString &name);
 
