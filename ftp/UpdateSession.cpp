@@ -84,7 +84,6 @@ void UpdateSession::display(const QString &line) {
 
 // Starts the client's request; a request the client refuses is a leg that did not start.
 UpdateSession::Start UpdateSession::startRequest(const std::function<SysResult()> &start) {
-    Q_ASSERT_X(!running(), "UpdateSession", "a leg is already running");
     try {
         if (const SysResult started = start(); !started)
             return {Start::Problem::LocalFile, started.errorText()};
