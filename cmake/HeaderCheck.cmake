@@ -2,7 +2,7 @@
 # built as part of the tests. A header that leans on an include its includers happen to make
 # fails here rather than in some later includer.
 file(GLOB_RECURSE MW_HEADERS RELATIVE ${PROJECT_SOURCE_DIR} CONFIGURE_DEPENDS
-    ${PROJECT_SOURCE_DIR}/common/*.h ${PROJECT_SOURCE_DIR}/ftp/*.h
+    ${PROJECT_SOURCE_DIR}/common/*.h ${PROJECT_SOURCE_DIR}/ftpclient/*.h ${PROJECT_SOURCE_DIR}/ftp/*.h
     ${PROJECT_SOURCE_DIR}/wizard/*.h ${PROJECT_SOURCE_DIR}/standalone/*.h
     ${PROJECT_SOURCE_DIR}/host/*.h ${PROJECT_SOURCE_DIR}/tests/*.h
     ${PROJECT_SOURCE_DIR}/fuzz/*.h)
@@ -15,4 +15,4 @@ foreach(header IN LISTS MW_HEADERS)
 endforeach()
 add_library(header_check OBJECT ${header_sources})
 set_target_properties(header_check PROPERTIES AUTOMOC OFF)
-target_link_libraries(header_check PRIVATE testsupport mwupdexe_forms wizardui mwhostlib ftp)
+target_link_libraries(header_check PRIVATE formtestsupport mwupdexe_forms wizardui mwhostlib ftp)

@@ -15,7 +15,7 @@ import re
 import sys
 
 ROOT = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else ".").resolve()
-FOLDERS = ["common", "ftp", "wizard", "standalone", "host", "bench", "fuzz"]
+FOLDERS = ["common", "ftpclient", "ftp", "wizard", "standalone", "host", "bench", "fuzz"]
 GUARD = pathlib.Path("common/formkit/ErrorBox.cpp")
 CATCH = re.compile(r"\bcatch\s*\(")
 

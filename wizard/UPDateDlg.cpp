@@ -1,10 +1,10 @@
 #include "wizard/UPDateDlg.h"
 
 #include "common/core/Settings.h"
-#include "common/core/UPDutil.h"
 #include "common/core/UpdatePaths.h"
 #include "common/formkit/ErrorBox.h"
 #include "common/formkit/WindowHelpers.h"
+#include "common/utility/UPDutil.h"
 #include "ftp/ListingParser.h"
 #include "ftp/UPDFtpDlg.h"
 #include "wizard/UPDedDlg.h"

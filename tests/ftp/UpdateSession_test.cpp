@@ -7,7 +7,7 @@
 #include "common/core/UpdateSignature.h"
 #include "ftp/ListingParser.h"
 #include "ftp/UpdateSession.h"
-#include "tests/ftp/FtpRecorder.h"
+#include "tests/support/FtpRecorder.h"
 #include "tests/support/FtpSite.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/ScriptedFtpServer.h"

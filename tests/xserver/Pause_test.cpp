@@ -2,7 +2,7 @@
 // X server's queue while the dialog sleeps, and must not act on what the button has become.
 
 #include "common/core/LocalFiles.h"
-#include "common/core/UPDutil.h"
+#include "common/utility/UPDutil.h"
 #include "standalone/UPDateDlg.h"
 #include "tests/support/ModalDriver.h"
 #include "tests/support/ScopedEnv.h"

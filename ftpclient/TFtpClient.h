@@ -7,7 +7,7 @@
 // at once reports later), so a caller may finish setting up after the call. The component
 // knows nothing of dialogs.
 
-#include "ftp/ReceiveBuffer.h"
+#include "ftpclient/ReceiveBuffer.h"
 
 #include <QObject>
 #include <QString>

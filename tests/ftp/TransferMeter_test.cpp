@@ -1,4 +1,4 @@
-#include "ftp/TransferProgress.h"
+#include "ftp/TransferMeter.h"
 #include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>
