@@ -1,8 +1,8 @@
 #include "ftpclient/FtpSteps.h"
 
 #include "common/core/Text8.h"
+#include "ftpclient/FtpErrors.h"
 #include "ftpclient/FtpPassiveReply.h"
-#include "ftpclient/TFtpClient.h"
 
 #include <QCoreApplication>
 

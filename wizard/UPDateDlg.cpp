@@ -27,6 +27,8 @@
 
 #include <algorithm>
 
+namespace wizard {
+
 namespace {
 
 constexpr int kRowHeight = 16;
@@ -359,3 +361,5 @@ bool TUPDateMwDlg::eventFilter(QObject *watched, QEvent *event) {
         return true;
     return QDialog::eventFilter(watched, event);
 }
+
+} // namespace wizard

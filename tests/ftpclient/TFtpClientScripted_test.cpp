@@ -1,8 +1,8 @@
 // The FTP client against a scripted server, for faults real servers do not produce on demand.
 #include "common/core/MwError.h"
-#include "ftp/ListingParser.h"
 #include "ftpclient/FtpCommands.h"
 #include "ftpclient/FtpEndpoint.h"
+#include "ftpclient/FtpLimits.h"
 #include "ftpclient/ReceiveBuffer.h"
 #include "tests/support/FtpRecorder.h"
 #include "tests/support/ScriptedFtpServer.h"
