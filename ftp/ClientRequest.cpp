@@ -1,7 +1,7 @@
 #include "ftp/ClientRequest.h"
 
 #include "common/core/HostPort.h"
-#include "ftp/TFtpClient.h"
+#include "ftpclient/TFtpClient.h"
 
 ClientRequest ClientRequest::toSite(const QString &siteEntry) {
     const SiteEntryParts site = splitSiteEntry(siteEntry);

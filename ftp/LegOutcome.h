@@ -5,7 +5,7 @@
 // reads one type from every path (done, refused, failed, cancelled).
 
 #include "common/core/VerifiedUpdate.h"
-#include "ftp/TFtpClient.h"
+#include "ftpclient/TFtpClient.h"
 
 #include <QString>
 #include <QStringList>

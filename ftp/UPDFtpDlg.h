@@ -9,8 +9,8 @@
 #include "common/formkit/FormKit.h"
 #include "common/formkit/SessionLog.h"
 #include "ftp/ListingParser.h"
-#include "ftp/TFtpClient.h"
 #include "ftp/UpdateSession.h"
+#include "ftpclient/TFtpClient.h"
 
 #include <QList>
 

@@ -26,9 +26,9 @@
 #include "common/core/SysResult.h"
 #include "ftp/ClientRequest.h"
 #include "ftp/LegOutcome.h"
-#include "ftp/ReceiveBuffer.h"
-#include "ftp/TFtpClient.h"
 #include "ftp/TransferResume.h"
+#include "ftpclient/ReceiveBuffer.h"
+#include "ftpclient/TFtpClient.h"
 
 #include <QElapsedTimer>
 #include <QPointer>

@@ -10,8 +10,8 @@
 #include "common/core/UpdatePaths.h"
 #include "common/core/UpdateSignature.h"
 #include "ftp/ClientRequest.h"
-#include "ftp/TFtpClient.h"
 #include "ftp/UpdateRoad.h"
+#include "ftpclient/TFtpClient.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
