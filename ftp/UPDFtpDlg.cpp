@@ -108,7 +108,7 @@ int TUPDftpDlg::RunListing(const QString &siteEntry) {
 }
 
 int TUPDftpDlg::RunDownload(const QString &siteEntry, const QString &hostFileName,
-                            qint32 expectedSize, const QString &localPath) {
+                            qint64 expectedSize, const QString &localPath) {
     Verified = VerifiedUpdate();
     // The session saves an update under its name in the updates directory, and nowhere else.
     const std::optional<QString> updatePath = UpdateSession::updatePathOf(hostFileName);
@@ -258,7 +258,7 @@ bool FetchListing(QWidget *owner, const QString &siteEntry, QList<ListingRow> &t
 }
 
 bool FetchFile(QWidget *owner, const QString &siteEntry, const QString &hostFileName,
-               qint32 expectedSize, const QString &localPath, VerifiedUpdate *verified,
+               qint64 expectedSize, const QString &localPath, VerifiedUpdate *verified,
                const Settings::Snapshot &settings) {
     TUPDftpDlg dialog(owner, settings);
     const int result = dialog.RunDownload(siteEntry, hostFileName, expectedSize, localPath);
