@@ -264,8 +264,7 @@ bool FetchFile(QWidget *owner, const QString &siteEntry, const QString &hostFile
     const int result = dialog.RunDownload(siteEntry, hostFileName, expectedSize, localPath);
     if (result == TUPDftpDlg::kNoDirectory)
         showErrorBox(owner, dialog.DirectoryProblem);
-    const bool fetched = result == TUPDftpDlg::kSucceeded && dialog.Verified.isValid() &&
-                         LocalFiles::fileExists(localPath);
+    const bool fetched = result == TUPDftpDlg::kSucceeded && dialog.Verified.isPresent();
     if (verified)
         *verified = fetched ? dialog.Verified : VerifiedUpdate();
     return fetched;

@@ -22,6 +22,13 @@ UpdateStart refused(const QString &text, int code) {
 
 } // namespace
 
+bool VerifiedUpdate::isPresent() const {
+    struct stat st {};
+    return isValid() &&
+           ::fstatat(directory.fd(), toBytes8(name).constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+           !S_ISDIR(st.st_mode);
+}
+
 UpdateStart startVerifiedUpdate(const VerifiedUpdate &update) {
     const QString path = update.path();
     const QString notStarted = QCoreApplication::translate("VerifiedUpdate", " It is not started.");

@@ -18,6 +18,9 @@ struct VerifiedUpdate {
     FileIdentity identity;
 
     bool isValid() const { return directory.isOpen() && identity.isValid() && !name.isEmpty(); }
+    // Valid, and something other than a directory stands at the name in the held directory
+    // (looked up through its descriptor, never by the path).
+    bool isPresent() const;
     // The file's path, for the log and as the started program's name.
     QString path() const { return directory.path() + u'/' + name; }
 };
