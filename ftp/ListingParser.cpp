@@ -4,7 +4,7 @@
 #include "common/core/MwError.h"
 #include "common/core/PrivateFiles.h"
 #include "common/core/Text8.h"
-#include "common/core/UPDutil.h"
+#include "common/utility/UPDutil.h"
 
 #include <QCoreApplication>
 #include <QStringDecoder>

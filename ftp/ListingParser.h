@@ -3,6 +3,8 @@
 // The listing file (a server's LIST output saved locally), the rule that picks update lines
 // out of it, and the listing row that stands for one update in the user's list.
 
+#include "ftpclient/FtpLimits.h"
+
 #include <QList>
 #include <QMetaType>
 #include <QString>
@@ -17,10 +19,6 @@ class CheckedDirectory;
 // Linux names are case-sensitive.
 inline const QString kListingFileName = QStringLiteral("FTPDir.TXT");
 
-// The largest listing the system takes, in bytes: the FTP client's listing request ends with
-// an error past it, and a larger listing file is not read.
-inline constexpr qint64 kMaxListingBytes = 8 * 1024 * 1024;
-
 // The lines of a listing text: lines end at CR LF, LF or CR; a NUL ends the text.
 QStringList splitListingText(const QByteArray &data);
 
@@ -31,7 +29,8 @@ QStringList checkedListingLines(const QByteArray &data);
 
 // Reads the listing file's lines (checkedListingLines) and deletes the file before any line
 // is examined. Nothing when the file does not exist. Raises MwError when it exists but
-// cannot be read, or holds more than kMaxListingBytes (it is deleted then too).
+// cannot be read, or holds more than kMaxListingBytes, the most the FTP client lists (it is
+// deleted then too).
 std::optional<QStringList> consumeListingFile(const QString &path = kListingFileName);
 // The same for the listing file `name` in its held directory, read and deleted through the
 // directory's descriptor.
