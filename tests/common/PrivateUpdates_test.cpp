@@ -44,9 +44,10 @@ struct PlaceCase {
     mode_t home;         // mode of the program's directory
     const char *updates; // "" none, "dir", "link" (to a private directory), "file"
     mode_t updatesMode;
-    const char *foreign; // "" none, "home" or "updates": owned by another user
-    bool installed;      // the program lies below the install prefix
-    bool beside;         // true: HomeDir + "updates"; false: the private directory
+    const char *foreign;  // "" none, "home" or "updates": owned by another user
+    bool installed;       // the program lies below the install prefix
+    bool beside;          // true: HomeDir + "updates"; false: the private directory
+    mode_t parent = 0700; // mode of the directory above the program's
 };
 
 class UpdatesPlaceTest : public ::testing::TestWithParam<PlaceCase> {};
@@ -73,6 +74,7 @@ TEST_P(UpdatesPlaceTest, BesideTheProgramOnlyWhenNobodyElseCanChangeIt) {
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     }
     ASSERT_EQ(::chmod(bytes(home).constData(), c.home), 0);
+    ASSERT_EQ(::chmod(bytes(QFileInfo(home.chopped(1)).path()).constData(), c.parent), 0);
     const QByteArray foreign(c.foreign);
     if (!foreign.isEmpty() && !giveAway(foreign == "home" ? home.chopped(1) : updates))
         GTEST_SKIP() << "needs root to give a directory to another user";
@@ -93,6 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PlaceCase{"ForeignUpdates", 0755, "dir", 0755, "updates", false, false},
                       PlaceCase{"ForeignProgramDirectory", 0755, "", 0, "home", false, false},
                       PlaceCase{"SharedProgramDirectory", 01777, "", 0, "", false, false},
+                      PlaceCase{"ParentOpenToOthers", 0755, "", 0, "", false, false, 0777},
                       PlaceCase{"UpdatesIsASymlink", 0755, "link", 0, "", false, false},
                       PlaceCase{"UpdatesIsAFile", 0755, "file", 0, "", false, false},
                       PlaceCase{"Installed", 0755, "", 0, "", true, false},
