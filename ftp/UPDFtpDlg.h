@@ -51,7 +51,7 @@ public:
     // first line names the local directory. Returns 3 at once when the update cannot be saved
     // at localPath or the updates directory cannot be made, and 4 when the client refuses the
     // request (StartProblem then says why).
-    int RunDownload(const QString &siteEntry, const QString &hostFileName, qint32 expectedSize,
+    int RunDownload(const QString &siteEntry, const QString &hostFileName, qint64 expectedSize,
                     const QString &localPath);
 
     // The session's events.
@@ -100,6 +100,6 @@ private:
 // saved, or a request that cannot be started, is told in a message box. The client is set up
 // and the update checked with settings, as for FetchListing.
 [[nodiscard]] bool FetchFile(QWidget *owner, const QString &siteEntry, const QString &hostFileName,
-                             qint32 expectedSize, const QString &localPath,
+                             qint64 expectedSize, const QString &localPath,
                              VerifiedUpdate *verified = nullptr,
                              const Settings::Snapshot &settings = Settings::load());

@@ -23,6 +23,7 @@
 // client's timeout; onLog tells the log what happens. The road stays in Stage::Update.
 
 #include "common/core/PrivateFiles.h"
+#include "common/core/Settings.h"
 #include "common/core/SysResult.h"
 #include "ftp/ClientRequest.h"
 #include "ftp/LegOutcome.h"
@@ -56,12 +57,13 @@ public:
     ~UpdateRoad() override;
 
     // Downloads `name` from the site's host and directory into `directory`, the checked
-    // updates directory (openUpdatesDirectory). The caller has checked that `name` and its
-    // signature's name are plain file names, and starts no road while one runs.
-    // `expectedSize` is the listing's size (0: unknown): a server that sends more ends the
-    // road Refused; `trustedKeys` the keys any one of which may have signed it. Says why when
-    // the update's file cannot be made; raises MwError as the client's ReceiveAsync does.
-    // Nothing has started then.
+    // updates directory (openUpdatesDirectory). The session has checked the name (a plain
+    // file name that fits the file system: nameFits), the listed size against maxUpdateSize
+    // and the directory, and starts no road while one runs. `expectedSize` is the listing's
+    // size (0: unknown): a server that sends more (or more than maxUpdateSize when it is
+    // unknown) ends the road Refused; `trustedKeys` the keys any one of which may have signed
+    // it. Says why when the update's file cannot be made; raises MwError as the client's
+    // ReceiveAsync does. Nothing has started then.
     [[nodiscard]] SysResult start(const ClientRequest &site, const CheckedDirectory &directory,
                                   const QString &name, qint64 expectedSize,
                                   const QStringList &trustedKeys);
@@ -84,8 +86,17 @@ public:
     // True while the road waits to resume.
     bool pausing() const { return pause_.isActive(); }
 
+    // Says why `name` cannot be saved in `directory` when it is longer than the directory's
+    // file system takes ("name too long").
+    [[nodiscard]] static SysResult nameFits(const CheckedDirectory &directory, const QString &name);
+    // Why an update whose listing gives `size` bytes, more than maxUpdateSize, is refused.
+    QString tooLargeMessage(const QString &name, qint64 size) const;
+
     // The bounds on resuming; tests shorten the pauses.
     ResumeLimits resumeLimits;
+    // The largest update taken (the max_update_size setting): a listed size above it is
+    // refused before any transfer, and it bounds a download whose listing gave no size.
+    qint64 maxUpdateSize = Settings::kDefaultMaxUpdateSize;
 
     // The road enters a stage (Signature: every byte of the update has arrived).
     std::function<void(Stage stage)> onStage;
@@ -108,6 +119,7 @@ private:
     void end(Result result);
     void deleteFiles(QStringList *lines);
     void releaseClient();
+    QString boundMessage() const;
 
     QPointer<TFtpClient> client_;
     ClientRequest site_; // the host and directory of every request of the road

@@ -8,10 +8,12 @@
 
 #include <QCoreApplication>
 
+#include <utility>
+
 namespace {
 
 // The listing file of a new listing: a private file of its own, or why none could be made.
-SysValue<QString> newListingFile() {
+SysValue<ListingFile> newListingFile() {
     return createListingFile(kListingFileName);
 }
 
@@ -40,6 +42,7 @@ UpdateSession::UpdateSession(const Settings::Snapshot &settings, QObject *parent
     };
 
     road_ = std::make_unique<UpdateRoad>(client_.get());
+    road_->maxUpdateSize = settings_.maxUpdateSize;
     road_->onStage = [this](Stage stage) {
         roadStage(stage);
     };
@@ -101,14 +104,18 @@ UpdateSession::Start UpdateSession::list(const QString &siteEntry) {
     Q_ASSERT_X(!running(), "UpdateSession::list", "a leg is already running");
     deleteListing(); // one listing at a time
     const Start started = startRequest([&]() -> SysResult {
-        const SysValue<QString> listing = newListingFile();
+        const SysValue<ListingFile> listing = newListingFile();
         if (!listing)
             return listing.result();
-        listingPath_ = *listing;
+        listing_ = *listing;
+        listingPath_ = listing_.path();
         display(QCoreApplication::translate("UpdateSession", "Connecting..."));
-        ClientRequest request = ClientRequest::toSite(siteEntry);
-        request.localFile = listingPath_;
-        applyRequest(*client_, request);
+        // Written through the descriptor of the file made in the held directory; the name is
+        // for messages.
+        listingRequest_ = ClientRequest::toSite(siteEntry);
+        listingRequest_.localFile = listingPath_;
+        listingRequest_.descriptor = listing_.file.get();
+        applyRequest(*client_, listingRequest_);
         expectedSize_ = 0;
         leg_ = ftpDirectoryAsync;
         client_->DirectoryAsync();
@@ -120,18 +127,30 @@ UpdateSession::Start UpdateSession::list(const QString &siteEntry) {
 }
 
 std::optional<QList<ListingRow>> UpdateSession::takeListing() {
-    if (listingPath_.isEmpty())
+    if (!listing_.directory.isOpen())
         return std::nullopt;
-    const std::optional<QStringList> lines = consumeListingFile(listingPath_);
+    const ListingFile listing = std::exchange(listing_, ListingFile());
+    const std::optional<QStringList> lines = consumeListingFile(listing.directory, listing.name);
     if (!lines)
         return std::nullopt;
     return listingRows(*lines);
 }
 
+// The client keeps no descriptor of the listing's file: the listing's request without it.
+void UpdateSession::releaseListingFile() {
+    if (!client_ || !listing_.file.isOpen() || client_->LocalFileHandle != listing_.file.get())
+        return;
+    ClientRequest released = listingRequest_;
+    released.descriptor = -1;
+    applyRequest(*client_, released);
+}
+
 void UpdateSession::deleteListing() {
+    releaseListingFile();
     // A listing file that cannot be deleted is a private file nothing reads again.
-    if (!listingPath_.isEmpty())
-        (void)LocalFiles::deleteFile(listingPath_);
+    if (listing_.directory.isOpen())
+        (void)removePrivateFile(listing_.directory, listing_.name);
+    listing_ = ListingFile();
 }
 
 std::optional<QString> UpdateSession::updatePathOf(const QString &name) {
@@ -151,6 +170,11 @@ UpdateSession::Start UpdateSession::download(const QString &siteEntry, const QSt
     return startRequest([&]() -> SysResult {
         display(updatesDirectoryLine(LocalFiles::directoryPart(*path).chopped(1)));
         display(QCoreApplication::translate("UpdateSession", "Connecting..."));
+        // Told in the log like the update's file that cannot be made.
+        if (expectedSize > road_->maxUpdateSize)
+            return SysResult::failure(road_->tooLargeMessage(name, expectedSize));
+        if (const SysResult fits = UpdateRoad::nameFits(*directory, name); !fits)
+            return fits;
         expectedSize_ = expectedSize;
         throttle_.restart();
         meter_.restart();
@@ -208,6 +232,8 @@ void UpdateSession::clientDone(TFtpRequest request, quint16 error) {
 }
 
 void UpdateSession::listingDone(quint16 error) {
+    releaseListingFile();
+    listing_.file.reset(); // written: read and deleted through the directory
     Result result;
     result.request = ftpDirectoryAsync;
     if (error == 0) {

@@ -20,6 +20,7 @@
 
 #include "common/core/Settings.h"
 #include "common/core/SysResult.h"
+#include "common/core/UpdatePaths.h"
 #include "common/core/VerifiedUpdate.h"
 #include "ftp/ClientRequest.h"
 #include "ftp/LegOutcome.h"
@@ -138,6 +139,7 @@ private:
     void roadStage(Stage stage);
     void roadEnded(const Result &result);
     void showPendingCount();
+    void releaseListingFile();
     void deleteListing();
     void finish(Result result);
 
@@ -146,6 +148,8 @@ private:
     std::unique_ptr<UpdateRoad> road_; // after the client: it goes first
     TFtpRequest leg_ = ftpNone;
     QString listingPath_;
+    ListingFile listing_;          // the listing's file in its held directory, until it is read
+    ClientRequest listingRequest_; // the listing's request, as applied to the client
     qint64 expectedSize_ = 0;
     ProgressThrottle throttle_;
     TransferMeter meter_;

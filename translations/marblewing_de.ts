@@ -32,6 +32,37 @@
     </message>
 </context>
 <context>
+    <name>DirectoryWalk</name>
+    <message>
+        <source>user %1</source>
+        <translation>Benutzer %1</translation>
+    </message>
+    <message>
+        <source>every user</source>
+        <translation>jedem Benutzer</translation>
+    </message>
+    <message>
+        <source>group %1</source>
+        <translation>Gruppe %1</translation>
+    </message>
+    <message>
+        <source>The file %1 may be changed by %2; it is not used.</source>
+        <translation>Die Datei %1 kann von %2 geändert werden; sie wird nicht verwendet.</translation>
+    </message>
+    <message>
+        <source>The directory %1 may be changed by %2; it is not used.</source>
+        <translation>Das Verzeichnis %1 kann von %2 geändert werden; es wird nicht verwendet.</translation>
+    </message>
+    <message>
+        <source>%1 is not a regular file; it is not used.</source>
+        <translation>%1 ist keine reguläre Datei; sie wird nicht verwendet.</translation>
+    </message>
+    <message>
+        <source>The symbolic link %1 belongs to user %2; it is not followed.</source>
+        <translation>Der symbolische Link %1 gehört Benutzer %2; ihm wird nicht gefolgt.</translation>
+    </message>
+</context>
+<context>
     <name>ErrorBox</name>
     <message>
         <source>An unexpected error occurred.</source>
@@ -138,6 +169,14 @@
         <source>The listing file &quot;%1&quot; is larger than %2 bytes.</source>
         <translation>Die Listendatei „%1“ ist größer als %2 Bytes.</translation>
     </message>
+    <message>
+        <source>Line %1 of the listing holds a NUL byte; the listing is not used.</source>
+        <translation>Zeile %1 der Liste enthält ein NUL-Byte; die Liste wird nicht verwendet.</translation>
+    </message>
+    <message>
+        <source>Line %1 of the listing is not a listing line: &quot;%2&quot;. The listing is not used.</source>
+        <translation>Zeile %1 der Liste ist keine Listenzeile: „%2“. Die Liste wird nicht verwendet.</translation>
+    </message>
 </context>
 <context>
     <name>LocalFiles</name>
@@ -174,10 +213,6 @@
     <message>
         <source>The directory %1 may be written by other users; it is not used.</source>
         <translation>Das Verzeichnis %1 darf von anderen Benutzern beschrieben werden; es wird nicht verwendet.</translation>
-    </message>
-    <message>
-        <source>The directory %1 was moved or replaced.</source>
-        <translation>Das Verzeichnis %1 wurde verschoben oder ersetzt.</translation>
     </message>
 </context>
 <context>
@@ -289,6 +324,14 @@
         <source>&quot;%1&quot; is not an FTP mode (passive or active).</source>
         <translation>„%1“ ist kein FTP-Modus (passive oder active).</translation>
     </message>
+    <message>
+        <source>Settings file %1 is not read: %2</source>
+        <translation>Die Einstellungsdatei %1 wird nicht gelesen: %2</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a size in bytes (a whole number above 0).</source>
+        <translation>„%1“ ist keine Größe in Bytes (eine ganze Zahl über 0).</translation>
+    </message>
 </context>
 <context>
     <name>SysResult</name>
@@ -339,10 +382,6 @@
     <message>
         <source>Cannot examine</source>
         <translation>Fehler beim Prüfen von</translation>
-    </message>
-    <message>
-        <source>Cannot create the updates directory</source>
-        <translation>Fehler beim Anlegen des Update-Verzeichnisses</translation>
     </message>
     <message>
         <source>Cannot open the verified update</source>
@@ -624,6 +663,18 @@
     <message>
         <source>%1 The update was deleted and is not started.</source>
         <translation>%1 Das Update wurde gelöscht und wird nicht gestartet.</translation>
+    </message>
+    <message>
+        <source>Refused to download &quot;%1...&quot;: name too long (%2 bytes; the file system allows %3).</source>
+        <translation>Herunterladen von „%1...“ abgelehnt: Name zu lang (%2 Bytes; das Dateisystem erlaubt %3).</translation>
+    </message>
+    <message>
+        <source>Refused to download &quot;%1&quot;: the listing gives %2 bytes, more than the %3 bytes of max_update_size (MWUPD_MAX_UPDATE_SIZE).</source>
+        <translation>Herunterladen von „%1“ abgelehnt: Die Liste nennt %2 Bytes, mehr als die %3 Bytes von max_update_size (MWUPD_MAX_UPDATE_SIZE).</translation>
+    </message>
+    <message>
+        <source>The update is larger than %1 bytes, the bound set by max_update_size (MWUPD_MAX_UPDATE_SIZE) for an update whose listing gives no size.</source>
+        <translation>Das Update ist größer als %1 Bytes, die Grenze, die max_update_size (MWUPD_MAX_UPDATE_SIZE) für ein Update ohne Größenangabe in der Liste setzt.</translation>
     </message>
 </context>
 <context>

@@ -3,6 +3,7 @@
 // cancels of a whole download run through the session (UpdateSession_test.cpp).
 #include "common/core/LocalFiles.h"
 #include "common/core/PrivateFiles.h"
+#include "common/core/Settings.h"
 #include "common/core/UpdatePaths.h"
 #include "common/core/UpdateSignature.h"
 #include "common/core/VerifiedUpdate.h"
@@ -161,6 +162,51 @@ TEST_F(RoadTest, TransfersEndAtTheirBound) {
         }
         client.OnProgress = nullptr;
     }
+}
+
+// Every size is bounded: a listing without a usable size (0, missing, negative: all 0 by
+// then) by max_update_size; a listed size within it by itself. (A listed size above it is
+// refused before any road starts: UpdateSession_test.cpp.)
+TEST_F(RoadTest, SizesAreBoundedByMaxUpdateSize) {
+    constexpr qint64 k2g = qint64(1) << 31;
+    constexpr qint64 k8g = qint64(1) << 33;
+    struct Case {
+        const char *name;
+        qint64 listed;
+        qint64 bound;
+    };
+    const Case cases[] = {
+        {"no usable size", 0, 1000},
+        {"2 GiB listed", k2g, Settings::kDefaultMaxUpdateSize},
+        {"8 GiB listed, bound above it", k8g, k8g * 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        result.reset();
+        ScriptedFtpServer server;
+        server.dataAction = DataAction::Stall; // the bytes stay in flight unless c.listed is 0
+        server.payload = QByteArray(3000, '#');
+        if (c.listed == 0)
+            server.dataAction = DataAction::Send;
+        client.HostName = server.hostName();
+        road.maxUpdateSize = c.bound;
+        const SysResult started = startRoad(c.listed, {QStringLiteral("unused")});
+        ASSERT_TRUE(started.ok()) << started.errorText().toStdString();
+        EXPECT_EQ(client.ByteLimit, c.listed > 0 ? c.listed : c.bound);
+        if (c.listed > 0) {
+            road.cancel();
+            continue;
+        }
+        ASSERT_TRUE(waitEnd());
+        EXPECT_EQ(result->kind, Kind::Refused);
+        EXPECT_EQ(result->reason,
+                  QStringLiteral("The update is larger than 1000 bytes, the bound set by "
+                                 "max_update_size (MWUPD_MAX_UPDATE_SIZE) for an update whose "
+                                 "listing gives no size."));
+        EXPECT_LE(road.received(), 1000);
+        EXPECT_TRUE(updatesLeft().isEmpty());
+    }
+    road.maxUpdateSize = Settings::kDefaultMaxUpdateSize;
 }
 
 // The file verified is the one the road hashed: swapped for another after the download, or

@@ -301,6 +301,41 @@ TEST_F(SessionTest, NameThatIsNotPlainIsRefusedBeforeAnything) {
     EXPECT_FALSE(result.has_value());
 }
 
+// Names that would show other than they are or that no file system takes, and a listed size
+// above max_update_size, are refused before anything is sent to the server.
+TEST_F(SessionTest, UpdatesRefusedBeforeAnyTransfer) {
+    struct Case {
+        const char *name;
+        QByteArray bytes; // the name as the server sends it
+        qint64 listed;
+        const char *reason;
+    };
+    const Case cases[] = {
+        {"right-to-left override", "invoice\xe2\x80\xaegpj.exe", 10, "not a plain file name"},
+        {"zero-width space", "set\xe2\x80\x8bup.exe", 10, "not a plain file name"},
+        {"300 bytes", QByteArray(296, 'n') + ".exe", 10, "name too long"},
+        {"8 GiB listed", updateName.toLatin1(), qint64(1) << 33,
+         "the listing gives 8589934592 bytes, more than the 4294967296 bytes of max_update_size "
+         "(MWUPD_MAX_UPDATE_SIZE)."},
+    };
+    ScriptedFtpServer server;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = QString::fromLatin1(c.bytes);
+        const UpdateSession::Start started = session->download(server.hostName(), name, c.listed);
+        EXPECT_FALSE(started.ok());
+        EXPECT_TRUE(started.errorText().startsWith(QStringLiteral("Refused to download")) &&
+                    started.errorText().contains(QLatin1String(c.reason)))
+            << started.errorText().toStdString();
+        EXPECT_FALSE(session->running());
+        EXPECT_FALSE(session->client()->Busy());
+        EXPECT_FALSE(QFileInfo::exists(updatesDirectory() + u'/' + name.left(255)));
+    }
+    QTest::qWait(100);
+    EXPECT_TRUE(server.commands().isEmpty()) << server.commands().join(u'\n').toStdString();
+    EXPECT_FALSE(result.has_value());
+}
+
 // The verified update starts; a start that fails says why with the system's reason.
 TEST_F(SessionTest, StartsOnlyTheVerifiedUpdateAndSaysWhyAStartFails) {
     FtpSite site;
