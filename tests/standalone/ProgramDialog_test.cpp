@@ -8,6 +8,7 @@
 #include "common/formkit/FormKit.h"
 #include "common/formkit/WindowHelpers.h"
 #include "ftp/ListingParser.h"
+#include "ftpclient/TFtpClient.h"
 #include "standalone/UPDateDlg.h"
 #include "standalone/UPDdirDlg.h"
 #include "tests/standalone/ProgramTestSupport.h"
