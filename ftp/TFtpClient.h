@@ -7,6 +7,7 @@
 // at once reports later), so a caller may finish setting up after the call. The component
 // knows nothing of dialogs.
 
+#include "ftp/FtpTlsPolicy.h"
 #include "ftp/ReceiveBuffer.h"
 
 #include <QObject>
@@ -35,6 +36,8 @@ enum TFtpErrorCode : quint16 {
     ftpErrDataConnection = 10005,  // the data connection could not be set up
     ftpErrListingTooLarge = 10006, // the listing passed kMaxListingBytes (ListingParser.h)
     ftpErrTooMuchData = 10007,     // the server sent more than ByteLimit bytes
+    ftpErrTls = 10008, // the session could not be encrypted as Tls asks, or its certificate
+                       // is not trusted (text in ErrorMessage)
 };
 
 class TFtpClientPrivate;
@@ -73,6 +76,13 @@ public:
     // mode (PORT/EPRT) when false.
     bool Passive = true;
     unsigned Options = ftpAcceptLF;
+    // Encryption (explicit TLS, RFC 4217): off by default. In auto and require, FEAT before
+    // USER; when the server offers AUTH TLS, the handshake on the control connection (its
+    // certificate checked as FtpTlsPolicy.h says; one not trusted ends the request with
+    // ftpErrTls before the login), PBSZ 0 and PROT P, then the login; every data connection
+    // is encrypted too, resuming the control connection's TLS session. No return to the
+    // clear after a failed handshake.
+    FtpTlsOptions Tls;
 
     // The text of the last error (socket, protocol, or the server's reply).
     QString ErrorMessage() const;
