@@ -8,9 +8,10 @@
 #include <unistd.h>
 
 namespace {
-// What the socket holds decrypted between two reads: memory stays bounded however fast the
-// server sends.
-constexpr qint64 kReadBufferBytes = 1024 * 1024;
+// What the socket holds between two reads: memory stays bounded however fast the server
+// sends, and the socket's buffers stay small enough to be reused rather than mapped and
+// unmapped on each read (a 1 MiB bound cost a third more CPU time per GiB).
+constexpr qint64 kReadBufferBytes = 64 * 1024;
 } // namespace
 
 FtpTlsDataStream::FtpTlsDataStream(int descriptor, const FtpDataTls &tls,
