@@ -7,7 +7,7 @@
 // (the data connection's mode, passive by default; with a CA's PEM file, the session must
 // be encrypted and the server's certificate verify against that CA)
 #include "common/core/MwError.h"
-#include "ftp/TFtpClient.h"
+#include "ftpclient/TFtpClient.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -5,7 +5,7 @@
 // client carries the decision out.
 
 #include "common/core/TlsSettings.h"
-#include "ftp/FtpReplyAssembler.h"
+#include "ftpclient/FtpReplyAssembler.h"
 
 #include <QHostAddress>
 #include <QString>

@@ -12,8 +12,8 @@
 // may connect stay as they are.
 
 #include "common/core/SysResult.h"
-#include "ftp/FtpTlsPolicy.h"
-#include "ftp/ReceiveBuffer.h"
+#include "ftpclient/FtpTlsPolicy.h"
+#include "ftpclient/ReceiveBuffer.h"
 
 #include <QHostAddress>
 #include <QObject>

@@ -1,7 +1,7 @@
-#include "ftp/FtpDataConnection.h"
+#include "ftpclient/FtpDataConnection.h"
 
-#include "ftp/FtpRelease.h"
-#include "ftp/FtpTlsDataStream.h"
+#include "ftpclient/FtpTlsDataStream.h"
+#include "ftpclient/ReleaseLater.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>

@@ -1,16 +1,12 @@
 // Encrypted sessions (explicit TLS): the steps before the login, the certificate checks
 // against pyftpdlib with certificates made for the test, vsftpd requiring TLS with its
 // defaults (the data connections resume the control connection's session) in both data
-// modes with a resume after a cut data connection, an update session end to end, and
-// servers that break the TLS steps.
-#include "common/core/LocalFiles.h"
-#include "ftp/FtpSteps.h"
-#include "ftp/UpdateSession.h"
-#include "tests/ftp/FtpRecorder.h"
+// modes with a resume after a cut data connection, and servers that break the TLS steps.
+#include "ftpclient/FtpSteps.h"
+#include "tests/support/FtpRecorder.h"
 #include "tests/support/FtpSite.h"
 #include "tests/support/RandomBytes.h"
 #include "tests/support/ScriptedFtpServer.h"
-#include "tests/support/SignedSite.h"
 #include "tests/support/TestCertificates.h"
 #include "tests/support/VsftpdSite.h"
 
@@ -435,50 +431,6 @@ TEST(BrokenTls, ProtRefusedEndsBeforeTheLogin) {
         << rec.errorAtDone.toStdString();
     EXPECT_FALSE(site.log().contains(QStringLiteral("logged in")));
     EXPECT_FALSE(QFileInfo::exists(client.LocalFileName));
-}
-
-// ---- One update session, as both deliverables run it -----------------------------------
-
-TEST(EncryptedUpdateSession, ListsDownloadsAndVerifiesOverTls) {
-    ASSERT_TRUE(certificates().isReady()) << certificates().error().toStdString();
-    SignedSite site(tlsSiteArguments(Kind::Address));
-    ASSERT_TRUE(site.isReady());
-    const QString name = updateNameOfThisTest();
-    site.publish(name, randomBytes(300 * 1024));
-    ASSERT_TRUE(QDir().mkpath(QFileInfo(SignedSite::localPath(name)).absolutePath()));
-    QTemporaryDir work;
-    const QString previous = QDir::currentPath();
-    ASSERT_TRUE(QDir::setCurrent(work.path()));
-    Settings::Snapshot settings = Settings::load();
-    ASSERT_TRUE(settings.usable()) << settings.problems.join('\n').toStdString();
-    settings.ftpTls = FtpTlsMode::Require;
-    settings.tlsCaFile = certificates().caFile();
-    for (const bool passive : {true, false}) {
-        settings.passiveFtpMode = passive;
-        UpdateSession session(settings);
-        QStringList trace;
-        std::optional<UpdateSession::Result> result;
-        session.onDisplay = [&](QString &line) {
-            trace << line;
-        };
-        session.onFinished = [&](const UpdateSession::Result &r) {
-            result = r;
-        };
-        ASSERT_TRUE(session.list(site.entry()).ok());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 20000));
-        ASSERT_EQ(result->kind, UpdateSession::Result::Kind::Listed)
-            << result->lines.join('\n').toStdString();
-        EXPECT_TRUE(session.takeListing().has_value());
-        result.reset();
-        ASSERT_TRUE(session.download(site.entry(), name, 300 * 1024).ok());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 20000));
-        EXPECT_EQ(result->kind, UpdateSession::Result::Kind::Verified)
-            << result->lines.join('\n').toStdString() << trace.join('\n').toStdString();
-        // The listing, the update and its signature: one session each.
-        EXPECT_EQ(trace.filter(QStringLiteral("! Encrypted with TLS")).size(), 3);
-        (void)LocalFiles::deleteFile(SignedSite::localPath(name)); // the next round downloads anew
-    }
-    QDir::setCurrent(previous);
 }
 
 } // namespace

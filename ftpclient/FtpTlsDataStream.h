@@ -7,8 +7,8 @@
 // The end of the data is the peer's close; whether the transfer is complete is what the
 // server says on the encrypted control connection (a broken-off transfer is answered 426).
 
-#include "ftp/FtpTlsPolicy.h"
-#include "ftp/ReceiveBuffer.h"
+#include "ftpclient/FtpTlsPolicy.h"
+#include "ftpclient/ReceiveBuffer.h"
 
 #include <QObject>
 #include <QPointer>

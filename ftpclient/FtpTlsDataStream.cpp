@@ -1,6 +1,6 @@
-#include "ftp/FtpTlsDataStream.h"
+#include "ftpclient/FtpTlsDataStream.h"
 
-#include "ftp/FtpRelease.h"
+#include "ftpclient/ReleaseLater.h"
 
 #include <QCoreApplication>
 #include <QSslSocket>

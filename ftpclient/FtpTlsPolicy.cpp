@@ -1,4 +1,4 @@
-#include "ftp/FtpTlsPolicy.h"
+#include "ftpclient/FtpTlsPolicy.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
