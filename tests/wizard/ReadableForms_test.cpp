@@ -24,9 +24,16 @@ const FormCase kForms[] = {
      [](QWidget *owner) {
          return std::make_unique<TUPDateMwDlg>(owner);
      }},
-    {"FtpSession",
-     [](QWidget *owner) {
-         return std::make_unique<TUPDftpDlg>(owner);
+    {"WizardLastPage", [](QWidget *owner) { return std::make_unique<TUPDateMwDlg>(owner); },
+     [](QDialog *form) {
+         static_cast<TUPDateMwDlg *>(form)->NextBtn->setText(TUPDateMwDlg::tr("Run Setup"));
+     }},
+    {"FtpSession", [](QWidget *owner) { return std::make_unique<TUPDftpDlg>(owner); },
+     [](QDialog *form) {
+         auto *session = static_cast<TUPDftpDlg *>(form);
+         session->ExpectedSize = 2147483647;
+         bool abort = false;
+         session->FTPProgress(2147483647, abort);
      }},
     {"SiteEditor",
      [](QWidget *owner) {
