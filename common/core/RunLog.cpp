@@ -107,8 +107,9 @@ SysResult RunLog::save() {
         makePrivateDirectory(LocalFiles::directoryPart(path));
     if (!directory)
         return directory.result();
+    // Read too, for the trimming.
     const int fd = ::openat(directory->fd(), kLogName,
-                            O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
+                            O_RDWR | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         return SysResult::fromErrno(QStringLiteral("Cannot open the log"), path_);
     const SharedFd log(fd);
