@@ -100,7 +100,8 @@ TEST_F(PackageTest, HoldsExactlyTheInstalledFiles) {
         kGermanFile,
     };
     for (const int size : {16, 22, 24, 32, 48, 64, 128, 256})
-        expected << QStringLiteral("usr/share/icons/hicolor/%1x%1/apps/marblewing-update-express.png")
+        expected << QStringLiteral(
+                        "usr/share/icons/hicolor/%1x%1/apps/marblewing-update-express.png")
                         .arg(size);
     expected.sort();
     EXPECT_EQ(files, expected);
