@@ -10,8 +10,8 @@
 #include "common/formkit/CounterLabel.h"
 #include "common/formkit/FormKit.h"
 #include "ftp/ListingParser.h"
-#include "ftp/TFtpClient.h"
 #include "ftp/UpdateSession.h"
+#include "ftpclient/TFtpClient.h"
 
 #include <QList>
 

@@ -22,6 +22,8 @@ class QPushButton;
 class QStackedWidget;
 class QTextEdit;
 
+namespace wizard {
+
 class TUPDateMwDlg : public ModalForm {
     Q_OBJECT
 public:
@@ -87,3 +89,5 @@ private:
     // wizard goes.
     RunLog runLog_{QStringLiteral("MWupd")};
 };
+
+} // namespace wizard

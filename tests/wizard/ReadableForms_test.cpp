@@ -22,11 +22,12 @@ namespace {
 const FormCase kForms[] = {
     {"Wizard",
      [](QWidget *owner) {
-         return std::make_unique<TUPDateMwDlg>(owner);
+         return std::make_unique<wizard::TUPDateMwDlg>(owner);
      }},
-    {"WizardLastPage", [](QWidget *owner) { return std::make_unique<TUPDateMwDlg>(owner); },
+    {"WizardLastPage", [](QWidget *owner) { return std::make_unique<wizard::TUPDateMwDlg>(owner); },
      [](QDialog *form) {
-         static_cast<TUPDateMwDlg *>(form)->NextBtn->setText(TUPDateMwDlg::tr("Run Setup"));
+         static_cast<wizard::TUPDateMwDlg *>(form)->NextBtn->setText(
+             wizard::TUPDateMwDlg::tr("Run Setup"));
      }},
     {"FtpSession", [](QWidget *owner) { return std::make_unique<TUPDftpDlg>(owner); },
      [](QDialog *form) {
@@ -46,7 +47,7 @@ MW_FORM_TABLES(kForms);
 // The list's columns are told with it, and the "..." button is read as what it does.
 TEST(WizardAccessibility, TheListTellsItsColumnsAndTheEditButtonItsTask) {
     QWidget owner;
-    TUPDateMwDlg wizard(&owner);
+    wizard::TUPDateMwDlg wizard(&owner);
     QAccessibleInterface *list = QAccessible::queryAccessibleInterface(wizard.ListBox1);
     ASSERT_NE(list, nullptr);
     const QString description = list->text(QAccessible::Description);
