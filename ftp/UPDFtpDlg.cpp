@@ -109,7 +109,7 @@ int TUPDftpDlg::RunListing(const QString &siteEntry) {
 }
 
 int TUPDftpDlg::RunDownload(const QString &siteEntry, const QString &hostFileName,
-                            qint32 expectedSize, const QString &localPath) {
+                            qint64 expectedSize, const QString &localPath) {
     Verified = VerifiedUpdate();
     // The session saves an update under its name in the updates directory, and nowhere else.
     const std::optional<QString> updatePath = UpdateSession::updatePathOf(hostFileName);
@@ -285,14 +285,13 @@ bool FetchListing(QWidget *owner, const QString &siteEntry, QList<ListingRow> &t
 }
 
 bool FetchFile(QWidget *owner, const QString &siteEntry, const QString &hostFileName,
-               qint32 expectedSize, const QString &localPath, VerifiedUpdate *verified,
+               qint64 expectedSize, const QString &localPath, VerifiedUpdate *verified,
                const Settings::Snapshot &settings, RunLog *log) {
     TUPDftpDlg dialog(owner, settings);
     const int result = dialog.RunDownload(siteEntry, hostFileName, expectedSize, localPath);
     if (result == TUPDftpDlg::kNoDirectory)
         showErrorBox(owner, dialog.DirectoryProblem);
-    const bool fetched = result == TUPDftpDlg::kSucceeded && dialog.Verified.isValid() &&
-                         LocalFiles::fileExists(localPath);
+    const bool fetched = result == TUPDftpDlg::kSucceeded && dialog.Verified.isPresent();
     keepRun(log, dialog, fetched);
     if (verified)
         *verified = fetched ? dialog.Verified : VerifiedUpdate();

@@ -32,6 +32,37 @@
     </message>
 </context>
 <context>
+    <name>DirectoryWalk</name>
+    <message>
+        <source>user %1</source>
+        <translation>Benutzer %1</translation>
+    </message>
+    <message>
+        <source>every user</source>
+        <translation>jedem Benutzer</translation>
+    </message>
+    <message>
+        <source>group %1</source>
+        <translation>Gruppe %1</translation>
+    </message>
+    <message>
+        <source>The file %1 may be changed by %2; it is not used.</source>
+        <translation>Die Datei %1 kann von %2 geändert werden; sie wird nicht verwendet.</translation>
+    </message>
+    <message>
+        <source>The directory %1 may be changed by %2; it is not used.</source>
+        <translation>Das Verzeichnis %1 kann von %2 geändert werden; es wird nicht verwendet.</translation>
+    </message>
+    <message>
+        <source>%1 is not a regular file; it is not used.</source>
+        <translation>%1 ist keine reguläre Datei; sie wird nicht verwendet.</translation>
+    </message>
+    <message>
+        <source>The symbolic link %1 belongs to user %2; it is not followed.</source>
+        <translation>Der symbolische Link %1 gehört Benutzer %2; ihm wird nicht gefolgt.</translation>
+    </message>
+</context>
+<context>
     <name>ErrorBox</name>
     <message>
         <source>An unexpected error occurred.</source>
@@ -138,6 +169,14 @@
         <source>The listing file &quot;%1&quot; is larger than %2 bytes.</source>
         <translation>Die Listendatei „%1“ ist größer als %2 Bytes.</translation>
     </message>
+    <message>
+        <source>Line %1 of the listing holds a NUL byte; the listing is not used.</source>
+        <translation>Zeile %1 der Liste enthält ein NUL-Byte; die Liste wird nicht verwendet.</translation>
+    </message>
+    <message>
+        <source>Line %1 of the listing is not a listing line: &quot;%2&quot;. The listing is not used.</source>
+        <translation>Zeile %1 der Liste ist keine Listenzeile: „%2“. Die Liste wird nicht verwendet.</translation>
+    </message>
 </context>
 <context>
     <name>LocalFiles</name>
@@ -198,10 +237,6 @@
     <message>
         <source>The directory %1 may be written by other users; it is not used.</source>
         <translation>Das Verzeichnis %1 darf von anderen Benutzern beschrieben werden; es wird nicht verwendet.</translation>
-    </message>
-    <message>
-        <source>The directory %1 was moved or replaced.</source>
-        <translation>Das Verzeichnis %1 wurde verschoben oder ersetzt.</translation>
     </message>
 </context>
 <context>
@@ -285,6 +320,10 @@
     <message>
         <source>Settings file %1, key trusted_keys: no trusted key is set, so no update can be verified. Set it (or MWUPD_TRUSTED_KEY) to the publisher&apos;s minisign public key, the second line of their .pub file.</source>
         <translation>Einstellungsdatei %1, Schlüssel trusted_keys: Es ist kein vertrauenswürdiger Schlüssel gesetzt, daher kann kein Update geprüft werden. Setzen Sie ihn (oder MWUPD_TRUSTED_KEY) auf den öffentlichen minisign-Schlüssel des Herausgebers, die zweite Zeile seiner .pub-Datei.</translation>
+    </message>
+    <message>
+        <source>Settings file %1 is not read: %2</source>
+        <translation>Die Einstellungsdatei %1 wird nicht gelesen: %2</translation>
     </message>
 </context>
 <context>
@@ -430,10 +469,6 @@
     <message>
         <source>Cannot examine</source>
         <translation>Fehler beim Prüfen von</translation>
-    </message>
-    <message>
-        <source>Cannot create the updates directory</source>
-        <translation>Fehler beim Anlegen des Update-Verzeichnisses</translation>
     </message>
     <message>
         <source>Cannot open the verified update</source>
@@ -731,6 +766,18 @@
     <message>
         <source>The verified update cannot be made executable. The update was deleted and is not started.</source>
         <translation>Das geprüfte Update kann nicht ausführbar gemacht werden. Das Update wurde gelöscht und wird nicht gestartet.</translation>
+    </message>
+    <message>
+        <source>Refused to download &quot;%1...&quot;: name too long (%2 bytes; the file system allows %3).</source>
+        <translation>Herunterladen von „%1...“ abgelehnt: Name zu lang (%2 Bytes; das Dateisystem erlaubt %3).</translation>
+    </message>
+    <message>
+        <source>Refused to download &quot;%1&quot;: the listing gives %2 bytes, more than the %3 bytes of max_update_size (MWUPD_MAX_UPDATE_SIZE).</source>
+        <translation>Herunterladen von „%1“ abgelehnt: Die Liste nennt %2 Bytes, mehr als die %3 Bytes von max_update_size (MWUPD_MAX_UPDATE_SIZE).</translation>
+    </message>
+    <message>
+        <source>The update is larger than %1 bytes, the bound set by max_update_size (MWUPD_MAX_UPDATE_SIZE) for an update whose listing gives no size.</source>
+        <translation>Das Update ist größer als %1 Bytes, die Grenze, die max_update_size (MWUPD_MAX_UPDATE_SIZE) für ein Update ohne Größenangabe in der Liste setzt.</translation>
     </message>
 </context>
 <context>

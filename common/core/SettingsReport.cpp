@@ -19,6 +19,8 @@ std::optional<QString> shownValue(const QString &key, const Snapshot &snapshot) 
         return snapshot.defaultSiteEntry();
     if (key == u"password") // a password is not printed, as the log does not show it
         return QStringLiteral("********");
+    if (key == u"max_update_size")
+        return QString::number(snapshot.maxUpdateSize);
     if (key == u"ftp_mode")
         return snapshot.passiveFtpMode ? QStringLiteral("passive") : QStringLiteral("active");
     if (key == u"trusted_keys") {
