@@ -14,7 +14,7 @@ build_packages=(
 )
 test_packages=(
     clang-format libgtest-dev libgmock-dev qt6-translations-l10n
-    python3-pyftpdlib vsftpd minisign fonts-dejavu-core fonts-liberation2 libglib2.0-bin
+    python3-pyftpdlib python3-openssl openssl vsftpd minisign fonts-dejavu-core fonts-liberation2 libglib2.0-bin
     desktop-file-utils appstream
     xvfb xauth xdotool libxcb1-dev
     nftables iproute2

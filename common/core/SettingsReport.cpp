@@ -21,6 +21,20 @@ std::optional<QString> shownValue(const QString &key, const Snapshot &snapshot) 
         return QStringLiteral("********");
     if (key == u"max_update_size")
         return QString::number(snapshot.maxUpdateSize);
+    if (key == u"ftp_tls") {
+        switch (snapshot.ftpTls) {
+        case FtpTlsMode::Auto:
+            return QStringLiteral("auto");
+        case FtpTlsMode::Require:
+            return QStringLiteral("require");
+        case FtpTlsMode::Off:
+            return QStringLiteral("off");
+        }
+    }
+    if (key == u"tls_fingerprint" && snapshot.tlsFingerprints.isEmpty())
+        return QCoreApplication::translate("SettingsReport", "(none)");
+    if (key == u"tls_ca_file" && snapshot.tlsCaFile.isEmpty())
+        return QCoreApplication::translate("SettingsReport", "(the system's)");
     if (key == u"ftp_mode")
         return snapshot.passiveFtpMode ? QStringLiteral("passive") : QStringLiteral("active");
     if (key == u"trusted_keys") {
