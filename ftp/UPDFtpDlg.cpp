@@ -3,6 +3,7 @@
 #include "common/core/LocalFiles.h"
 #include "common/core/SysResult.h"
 #include "common/core/UpdatePaths.h"
+#include "common/formkit/CounterLabel.h"
 #include "common/formkit/ErrorBox.h"
 #include "common/formkit/SessionLog.h"
 #include "common/formkit/WindowHelpers.h"
@@ -25,12 +26,10 @@ TUPDftpDlg::TUPDftpDlg(QWidget *owner, const Settings::Snapshot &settings)
     setFont(sansFont(11));
     setFixedSize(341, 161);
 
-    Label1 = new QLabel(QStringLiteral("Label1"), this);
+    Label1 = new CounterLabel(tr("Bytes received"), this);
     Label1->setGeometry(8, 136, 233, 16);
     Label1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    Label1->setTextFormat(Qt::PlainText);
     Label1->setFont(sansFont(13));
-    Label1->setAccessibleName(tr("Bytes received"));
 
     CancelBtn = makeButton(this, tr("Cancel"), QRect(257, 131, 75, 25));
     setCancelButton(CancelBtn); // Esc runs the cancel steps; the close box does not
@@ -93,12 +92,13 @@ TUPDftpDlg::~TUPDftpDlg() {
 // message box before any dialog shows.
 int TUPDftpDlg::notStarted(const UpdateSession::Start &started) {
     using Problem = UpdateSession::Start::Problem;
+    Ended = started.problem == Problem::Name ? RunEnd::Refused : RunEnd::Failed;
     if (started.problem == Problem::LocalFile) {
         Display->addLine(started.errorText());
         return exec();
     }
     StartProblem = started.errorText();
-    return started.problem == Problem::Destination ? kNoDirectory : kNotStarted;
+    return started.problem == Problem::Request ? kNotStarted : kNoDirectory;
 }
 
 int TUPDftpDlg::RunListing(const QString &siteEntry) {
@@ -124,6 +124,7 @@ int TUPDftpDlg::RunDownload(const QString &siteEntry, const QString &hostFileNam
                       "only.")
                  : tr("Cannot create the directory \"%1\": updates are saved in %2 only."))
                 .arg(directory, updatesDirectory());
+        Ended = RunEnd::Failed;
         return kNoDirectory;
     }
     Display->clearLines();
@@ -149,9 +150,11 @@ void TUPDftpDlg::FTPProgress(qint64 count, bool &abort, const QString &rate) {
 }
 
 void TUPDftpDlg::showCount(qint64 count, const QString &rate) {
-    showTransferCount(Label1, ProgressBar1,
-                      tr("%1 bytes ").arg(countOfExpectedText(count, ExpectedSize)),
-                      percentOfExpected(count, ExpectedSize));
+    // The exact count while it fits the counter, else the sizes in binary units.
+    Label1->showFitting(
+        tr("%1 bytes ").arg(countOfExpectedText(count, ExpectedSize)),
+        countOfExpectedText(byteSizeText(count), byteSizeText(static_cast<qint64>(ExpectedSize))));
+    ProgressBar1->setValue(percentOfExpected(count, ExpectedSize));
     LastCount = static_cast<double>(count);
     // The counter beside Cancel has no room for more: the rate and the time left are the
     // log's last line, kept last while the download runs.
@@ -176,11 +179,13 @@ void TUPDftpDlg::FTPRequestDone(const UpdateSession::Result &result) {
     case Kind::Failed:
         for (QString line : result.lines)
             FTPDisplay(line);
+        Ended = Cancelled ? RunEnd::Cancelled : RunEnd::Failed;
         return;
     case Kind::Refused:
     case Kind::Cancelled:
         for (const QString &line : result.lines)
             Display->addLine(line);
+        Ended = result.kind == Kind::Refused ? RunEnd::Refused : RunEnd::Cancelled;
         return;
     }
 }
@@ -196,6 +201,7 @@ void TUPDftpDlg::stageEntered(UpdateSession::Stage stage) {
 
 void TUPDftpDlg::CancelBtnClick() {
     Cancelled = true;
+    Ended = RunEnd::Cancelled;
     Display->endRateLine();
     Display->addLine(QString());
     Display->addLine(tr("User cancelled operation..."));
@@ -206,14 +212,32 @@ void TUPDftpDlg::CancelBtnClick() {
     done(kCancelled);
 }
 
+namespace {
+
+// The run's log lines, and how it ended when it did not succeed.
+void keepRun(RunLog *log, const TUPDftpDlg &dialog, bool succeeded) {
+    if (log == nullptr)
+        return;
+    if (!dialog.Display->document()->isEmpty())
+        log->add(dialog.Display->toPlainText().split(u'\n'));
+    if (!dialog.StartProblem.isEmpty())
+        log->add(dialog.StartProblem);
+    // A run that could not start has set how it ended, as every other run has.
+    log->setEnd(succeeded ? RunEnd::Cancelled : dialog.Ended);
+}
+
+} // namespace
+
 bool FetchListing(QWidget *owner, const QString &siteEntry, QList<ListingRow> &target,
-                  const Settings::Snapshot &settings) {
+                  const Settings::Snapshot &settings, RunLog *log) {
     target.clear();
     TUPDftpDlg dialog(owner, settings);
     const int result = dialog.RunListing(siteEntry);
     if (result == TUPDftpDlg::kNotStarted)
         showErrorBox(owner, dialog.StartProblem);
-    if (result != TUPDftpDlg::kSucceeded)
+    const bool listed = result == TUPDftpDlg::kSucceeded;
+    keepRun(log, dialog, listed);
+    if (!listed)
         return false; // the session has deleted what the listing left
     const std::optional<QList<ListingRow>> rows = dialog.session().takeListing();
     if (!rows)
@@ -224,12 +248,13 @@ bool FetchListing(QWidget *owner, const QString &siteEntry, QList<ListingRow> &t
 
 bool FetchFile(QWidget *owner, const QString &siteEntry, const QString &hostFileName,
                qint64 expectedSize, const QString &localPath, VerifiedUpdate *verified,
-               const Settings::Snapshot &settings) {
+               const Settings::Snapshot &settings, RunLog *log) {
     TUPDftpDlg dialog(owner, settings);
     const int result = dialog.RunDownload(siteEntry, hostFileName, expectedSize, localPath);
     if (result == TUPDftpDlg::kNoDirectory || result == TUPDftpDlg::kNotStarted)
         showErrorBox(owner, dialog.StartProblem);
     const bool fetched = result == TUPDftpDlg::kSucceeded && dialog.Verified.isPresent();
+    keepRun(log, dialog, fetched);
     if (verified)
         *verified = fetched ? dialog.Verified : VerifiedUpdate();
     return fetched;

@@ -4,8 +4,10 @@
 // small modal dialog with the session log, a byte counter and a Cancel button. The run is an
 // UpdateSession's; the dialog shows what it reports and calls it.
 
+#include "common/core/RunLog.h"
 #include "common/core/Settings.h"
 #include "common/core/VerifiedUpdate.h"
+#include "common/formkit/CounterLabel.h"
 #include "common/formkit/FormKit.h"
 #include "common/formkit/SessionLog.h"
 #include "ftp/ListingParser.h"
@@ -48,9 +50,9 @@ public:
     // with 1 only for a verified update (Verified then holds it); a refused or failed one is
     // told in the log, deleted, and the dialog stays open until the user leaves it, as it
     // does when the download cannot start (the update's file cannot be made). The log's
-    // first line names the local directory. Returns 3 at once when the update cannot be saved
-    // at localPath or the updates directory cannot be made, and 4 when the client refuses the
-    // request (StartProblem then says why).
+    // first line names the local directory. Returns 3 at once when the name is refused, the
+    // update cannot be saved at localPath or the updates directory cannot be made, and 4 when
+    // the client refuses the request (StartProblem then says why).
     int RunDownload(const QString &siteEntry, const QString &hostFileName, qint64 expectedSize,
                     const QString &localPath);
 
@@ -63,7 +65,7 @@ public:
     void FTPSessionClosed(quint16 error);
     void CancelBtnClick();
 
-    QLabel *Label1;
+    CounterLabel *Label1;
     QPushButton *CancelBtn;
     QProgressBar *ProgressBar1;
     QFrame *Panel1;
@@ -78,6 +80,8 @@ public:
     QString ListingPath;
     // What a download run verified (valid once it ended with kSucceeded).
     VerifiedUpdate Verified;
+    // How a run that did not succeed ended: failed, refused or cancelled (the close box too).
+    RunEnd Ended = RunEnd::Cancelled;
 
 private:
     void showCount(qint64 count, const QString &rate);
@@ -91,8 +95,10 @@ private:
 // listing run succeeded and left its listing file, even if it held no update. A request that
 // cannot be started (e.g. an empty host) is told in a message box. The client is set up from
 // settings, the calling dialog's snapshot (read anew only when none is given).
+// The dialog's log goes into `log`, when given, with how a run that did not succeed ended.
 [[nodiscard]] bool FetchListing(QWidget *owner, const QString &siteEntry, QList<ListingRow> &target,
-                                const Settings::Snapshot &settings = Settings::load());
+                                const Settings::Snapshot &settings = Settings::load(),
+                                RunLog *log = nullptr);
 
 // Downloads hostFileName from the site's directory to localPath and verifies its signature.
 // True only for a verified update at localPath; `verified`, when given, then holds what
@@ -102,4 +108,5 @@ private:
 [[nodiscard]] bool FetchFile(QWidget *owner, const QString &siteEntry, const QString &hostFileName,
                              qint64 expectedSize, const QString &localPath,
                              VerifiedUpdate *verified = nullptr,
-                             const Settings::Snapshot &settings = Settings::load());
+                             const Settings::Snapshot &settings = Settings::load(),
+                             RunLog *log = nullptr);

@@ -164,7 +164,7 @@ UpdateSession::Start UpdateSession::download(const QString &siteEntry, const QSt
     verified_ = VerifiedUpdate();
     const std::optional<QString> path = updatePathOf(name);
     if (!path || !isPlainFileName(signatureFileName(name)))
-        return {Start::Problem::Destination, refusedNameMessage(name)};
+        return {Start::Problem::Name, refusedNameMessage(name)};
     const SysValue<CheckedDirectory> directory = openUpdatesDirectory();
     if (!directory)
         return {Start::Problem::Destination, directory.errorText()};

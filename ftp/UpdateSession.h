@@ -51,8 +51,9 @@ public:
     struct [[nodiscard]] Start {
         enum class Problem {
             None,
-            // The update may not be saved: its name is not a plain file name, or the updates
-            // directory cannot be made or is not private.
+            // The update's name is not a plain file name: the update is refused.
+            Name,
+            // The updates directory cannot be made or is not private.
             Destination,
             // The listing's or the update's file cannot be made.
             LocalFile,

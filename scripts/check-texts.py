@@ -24,6 +24,14 @@ NOT_TRANSLATED = {
     "OPTS UTF8 ON": "a command sent to the FTP server",
     "Output cut: a run collects at most %1 bytes in %2 lines within %3 ms.":
         "a line of the captured run's transcript, as its status lines are",
+    "Run ended: update started.": "a line written into the run's log file",
+    "Run ended: refused.": "a line written into the run's log file",
+    "Run ended: failed.": "a line written into the run's log file",
+    "Run ended: cancelled.": "a line written into the run's log file",
+    "Cannot write the log": "the run log's own failure, which no dialog shows",
+    "Cannot read the log": "the run log's own failure, which no dialog shows",
+    "Cannot replace the log": "the run log's own failure, which no dialog shows",
+    "Cannot open the log": "the run log's own failure, which no dialog shows",
 }
 
 LITERAL = re.compile(

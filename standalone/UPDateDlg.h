@@ -4,8 +4,10 @@
 // session then runs the listing, then the chosen update's road (the update, its signature,
 // the check), and starts a verified update. The dialog shows what the session reports.
 
+#include "common/core/RunLog.h"
 #include "common/core/Settings.h"
 #include "common/core/VerifiedUpdate.h"
+#include "common/formkit/CounterLabel.h"
 #include "common/formkit/FormKit.h"
 #include "common/formkit/SessionLog.h"
 #include "ftp/ListingParser.h"
@@ -16,6 +18,7 @@
 #include <optional>
 
 class QComboBox;
+
 class QFrame;
 class QLabel;
 class QProgressBar;
@@ -39,7 +42,7 @@ public:
     QPushButton *CancelBtn;
     QPushButton *OkBtn;
     QProgressBar *ProgressBar;
-    QLabel *Panel1;
+    CounterLabel *Panel1;
     SessionLog *display;
     QLabel *MsgTxt;
     QPushButton *EditBtn;
@@ -83,10 +86,13 @@ private:
     void stageEntered(UpdateSession::Stage stage);
     void startUpdate();
     void offerCloseOnly();
+    void focusFirstControl();
 
     // The settings of this run, read as the dialog opens.
     Settings::Snapshot settings_;
     std::unique_ptr<UpdateSession> session_; // set up from settings_
+    // What the log showed, kept in the log file when the dialog goes.
+    RunLog runLog_{QStringLiteral("MWUPDEXE")};
 };
 
 // The dialog while it is open (set by the main form's timer handler).

@@ -3,8 +3,6 @@
 #include "common/formkit/FormKit.h"
 
 #include <QCoreApplication>
-#include <QLabel>
-#include <QProgressBar>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -74,9 +72,4 @@ void SessionLog::endRateLine() {
                        QTextCursor::KeepAnchor);
     cursor.removeSelectedText();
     lines_ = std::max(lines_ - 1, 0);
-}
-
-void showTransferCount(QLabel *counter, QProgressBar *bar, const QString &text, int percent) {
-    setFittingText(counter, text);
-    bar->setValue(percent);
 }

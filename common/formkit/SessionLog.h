@@ -1,15 +1,11 @@
 #pragma once
 
 // What both session dialogs draw of a run: the session log, one line a block, the latest
-// last and kept in view, with long lines (a refusal's reason) wrapped at its width; the line
-// of a transfer's rate that stays last while the transfer runs; and the byte counter with
-// its progress bar.
+// last and kept in view, with long lines (a refusal's reason) wrapped at its width; and the
+// line of a transfer's rate that stays last while the transfer runs.
 
 #include <QPlainTextEdit>
 #include <QString>
-
-class QLabel;
-class QProgressBar;
 
 class SessionLog : public QPlainTextEdit {
 public:
@@ -32,6 +28,3 @@ private:
     int lines_ = 0;
     int rateLine_ = -1; // the rate line's block, while one shows
 };
-
-// The transfer's count on its counter (the text fitted to the label) and its bar at percent.
-void showTransferCount(QLabel *counter, QProgressBar *bar, const QString &text, int percent);

@@ -293,7 +293,7 @@ TEST_F(SessionTest, MissingUpdateFailsWithTheServersReply) {
 TEST_F(SessionTest, NameThatIsNotPlainIsRefusedBeforeAnything) {
     const UpdateSession::Start started =
         session->download(QStringLiteral("127.0.0.1:1"), QStringLiteral("../x"), 1);
-    EXPECT_EQ(started.problem, UpdateSession::Start::Problem::Destination);
+    EXPECT_EQ(started.problem, UpdateSession::Start::Problem::Name);
     EXPECT_EQ(started.errorText(), refusedNameMessage(QStringLiteral("../x")));
     EXPECT_FALSE(session->running());
     EXPECT_FALSE(session->client()->Busy());
