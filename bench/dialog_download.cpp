@@ -2,12 +2,17 @@
 // picks the update in the selection dialog, and lets the dialog download, check and start
 // it. The update is expected to write the time it started (seconds since the epoch) to the
 // file given. Reports one line:
-//     bytes=<n> pieces=<n> seconds=<s> last_byte_to_start=<s> peak_rss_kib=<k> result=<r>
+//     bytes=<n> pieces=<n> seconds=<s> last_byte_to_start=<s> peak_rss_kib=<k> cpu_seconds=<s>
+//     result=<r>
 // (pieces: the reads the update arrived in; result: the dialog's modal result)
 // seconds runs from the choice to the last byte, the way ftp_download times its request.
+// (cpu_seconds: the process's user and system time)
 // Usage: dialog_download <update name> <start marker file>   (the site from MWUPD_SITE_HOST)
 //        dialog_download --hash <file>   the time the update's digest alone takes on one
-//        core (hash_seconds=<s>): the floor of a download that is checked as it arrives.
+//        core, read from the file (hash_seconds=<s>, hash_cpu_seconds=<s>: read and hashed,
+//        from the page cache once the file has been read before) and of the same bytes
+//        already in memory (memory_hash_seconds=<s>: the file mapped and its pages faulted in
+//        first, so only the digest is timed): the floor of a download checked as it arrives.
 #include "common/core/LocalFiles.h"
 #include "common/core/UpdatePaths.h"
 #include "common/core/UpdateSignature.h"
@@ -25,7 +30,11 @@
 
 #include <cstdio>
 #include <ctime>
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -35,6 +44,39 @@ double wallSeconds() {
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
+double clockSeconds(clockid_t clock) {
+    timespec now{};
+    clock_gettime(clock, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+double cpuSeconds(const rusage &usage) {
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// The digest of the mapped file, its pages faulted in before the clock starts.
+double hashInMemory(const char *path) {
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    struct stat info {};
+    if (fd < 0 || ::fstat(fd, &info) != 0 || info.st_size == 0)
+        return -1;
+    const auto size = static_cast<size_t>(info.st_size);
+    void *mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+    ::close(fd);
+    if (mapped == MAP_FAILED)
+        return -1;
+    const char *bytes = static_cast<const char *>(mapped);
+    UpdateDigest digest;
+    const double start = wallSeconds();
+    for (size_t at = 0; at < size; at += 256 * 1024)
+        digest.add(bytes + at, static_cast<qsizetype>(qMin<size_t>(256 * 1024, size - at)));
+    digest.result();
+    const double seconds = wallSeconds() - start;
+    ::munmap(mapped, size);
+    return seconds;
+}
+
 int hashOnly(const char *path) {
     QFile file(QString::fromLocal8Bit(path));
     if (!file.open(QIODevice::ReadOnly))
@@ -42,11 +84,15 @@ int hashOnly(const char *path) {
     QByteArray buffer(256 * 1024, Qt::Uninitialized);
     UpdateDigest digest;
     const double start = wallSeconds();
+    const double cpuStart = clockSeconds(CLOCK_PROCESS_CPUTIME_ID);
     qint64 got;
     while ((got = file.read(buffer.data(), buffer.size())) > 0)
         digest.add(buffer.constData(), got);
     digest.result();
-    std::printf("hash_seconds=%.3f\n", wallSeconds() - start);
+    const double seconds = wallSeconds() - start;
+    const double cpu = clockSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpuStart;
+    std::printf("hash_seconds=%.3f hash_cpu_seconds=%.3f memory_hash_seconds=%.3f\n", seconds, cpu,
+                hashInMemory(path));
     return 0;
 }
 
@@ -117,9 +163,9 @@ int main(int argc, char **argv) {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     std::printf("bytes=%lld pieces=%lld seconds=%.3f last_byte_to_start=%.3f peak_rss_kib=%ld "
-                "result=%d\n",
+                "cpu_seconds=%.3f result=%d\n",
                 static_cast<long long>(lastCount), static_cast<long long>(pieces),
                 lastByteAt - chosenAt, startedAt > 0 ? startedAt - lastByteAt : -1.0,
-                usage.ru_maxrss, result);
+                usage.ru_maxrss, cpuSeconds(usage), result);
     return result == 1 && startedAt > 0 ? 0 : 1;
 }

@@ -1,6 +1,7 @@
 // Downloads one file with the FTP client component and reports the time taken, the bytes
 // received and the process's peak resident set size, as one line:
-//     bytes=<n> seconds=<s> peak_rss_kib=<k> error=<code>
+//     bytes=<n> seconds=<s> peak_rss_kib=<k> cpu_seconds=<s> error=<code>
+// (cpu_seconds: the process's user and system time)
 // Usage: ftp_download <host[:port]> <remote directory> <remote file> <local file> [active|passive]
 // (the data connection's mode, passive by default)
 #include "common/core/MwError.h"
@@ -51,7 +52,9 @@ int main(int argc, char **argv) {
     const double seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    std::printf("bytes=%lld seconds=%.3f peak_rss_kib=%ld error=%u\n",
-                static_cast<long long>(received), seconds, usage.ru_maxrss, result);
+    const double cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                       static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    std::printf("bytes=%lld seconds=%.3f peak_rss_kib=%ld cpu_seconds=%.3f error=%u\n",
+                static_cast<long long>(received), seconds, usage.ru_maxrss, cpu, result);
     return result == 0 ? 0 : 1;
 }
