@@ -23,7 +23,8 @@
 # Usage (as root, which vsftpd needs): bench/dialog_bench.sh [rounds]   (default 5; all in the
 # data connection mode $FTP_MODE, passive or active, default passive as the dialog's)
 # Build the programs first, optimised (the directory may be set in $BENCH_BUILD):
-#   cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DMW_BUILD_TESTS=OFF
+#   cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DMW_BUILD_TESTS=OFF \
+#       -DMW_BUILD_BENCH=ON
 #   cmake --build build-release --target ftp_download dialog_download MWUPDEXE
 # BENCH_PERF=<dir>: every run is also recorded with perf (cpu-clock samples with call graphs,
 # which need no hardware counters) into <dir>/<run>-<round>.data, and each run's share per

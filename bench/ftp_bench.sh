@@ -8,7 +8,8 @@
 # is taken from $FTP_DOWNLOAD, default build-ftp-release/bench/ftp_download; the mode from
 # $FTP_MODE, active or passive, default active)
 # Build the program first, optimised:
-#   cmake -S . -B build-ftp-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DMW_BUILD_TESTS=OFF
+#   cmake -S . -B build-ftp-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DMW_BUILD_TESTS=OFF \
+#       -DMW_BUILD_BENCH=ON
 #   cmake --build build-ftp-release --target ftp_download
 set -euo pipefail
 
