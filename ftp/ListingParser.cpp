@@ -3,7 +3,7 @@
 #include "common/core/LocalFiles.h"
 #include "common/core/MwError.h"
 #include "common/core/Text8.h"
-#include "common/core/UPDutil.h"
+#include "common/utility/UPDutil.h"
 
 #include <QCoreApplication>
 #include <QStringDecoder>

@@ -3,6 +3,8 @@
 // The listing file (a server's LIST output saved locally), the rule that picks update lines
 // out of it, and the listing row that stands for one update in the user's list.
 
+#include "ftpclient/FtpLimits.h"
+
 #include <QList>
 #include <QMetaType>
 #include <QString>
@@ -15,16 +17,12 @@
 // Linux names are case-sensitive.
 inline const QString kListingFileName = QStringLiteral("FTPDir.TXT");
 
-// The largest listing the system takes, in bytes: the FTP client's listing request ends with
-// an error past it, and a larger listing file is not read.
-inline constexpr qint64 kMaxListingBytes = 8 * 1024 * 1024;
-
 // The lines of a listing text: lines end at CR LF, LF or CR; a NUL ends the text.
 QStringList splitListingText(const QByteArray &data);
 
 // Reads the listing file's lines and deletes the file before any line is examined.
 // Nothing when the file does not exist. Raises MwError when it exists but cannot be read,
-// or holds more than kMaxListingBytes (it is deleted then too).
+// or holds more than kMaxListingBytes, the most the FTP client lists (it is deleted then too).
 std::optional<QStringList> consumeListingFile(const QString &path = kListingFileName);
 
 // True when the line ends in ".exe" in any letter case, with nothing after it.

@@ -2,11 +2,11 @@
 
 #include "common/core/LocalFiles.h"
 #include "common/core/SysResult.h"
-#include "common/core/UPDutil.h"
 #include "common/core/UpdatePaths.h"
 #include "common/formkit/ErrorBox.h"
 #include "common/formkit/WindowHelpers.h"
-#include "ftp/TransferProgress.h"
+#include "common/utility/UPDutil.h"
+#include "ftp/TransferMeter.h"
 
 #include <QCloseEvent>
 #include <QFrame>

@@ -23,9 +23,9 @@
 #include "common/core/PrivateFiles.h"
 #include "common/core/SysResult.h"
 #include "common/core/VerifiedUpdate.h"
-#include "ftp/ReceiveBuffer.h"
-#include "ftp/TFtpClient.h"
 #include "ftp/TransferResume.h"
+#include "ftpclient/ReceiveBuffer.h"
+#include "ftpclient/TFtpClient.h"
 
 #include <QElapsedTimer>
 #include <QPointer>

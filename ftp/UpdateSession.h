@@ -20,10 +20,10 @@
 #include "common/core/VerifiedUpdate.h"
 #include "ftp/ListingParser.h"
 #include "ftp/ProgressThrottle.h"
-#include "ftp/TFtpClient.h"
-#include "ftp/TransferProgress.h"
+#include "ftp/TransferMeter.h"
 #include "ftp/TransferResume.h"
 #include "ftp/UpdateRoad.h"
+#include "ftpclient/TFtpClient.h"
 
 #include <QList>
 #include <QObject>

@@ -442,121 +442,6 @@
     </message>
 </context>
 <context>
-    <name>TUPDateMwDlg</name>
-    <message>
-        <source>This wizard will download and start the install process for 
-Marblewing updates. Downloaded files will be placed in &apos;updates&apos;, 
-a subdirectory of the MW home dir.
-
-Select an FTP site from the drop-down list below. Then click the 
-&apos;Next&apos; button and I&apos;ll go online to get a list of updates available 
-there. </source>
-        <translation>Dieser Assistent lädt Marblewing-Updates herunter und startet ihre 
-Installation. Heruntergeladene Dateien werden in &apos;updates&apos; abgelegt, 
-einem Unterverzeichnis des MW-Basisverzeichnisses.
-
-Wählen Sie unten in der Liste eine FTP-Site. Klicken Sie dann auf 
-„Weiter“, und ich hole online eine Liste der dort verfügbaren 
-Updates. </translation>
-    </message>
-    <message>
-        <source> Update Wizard</source>
-        <translation> Update-Assistent</translation>
-    </message>
-    <message>
-        <source>Cancel</source>
-        <translation>Abbrechen</translation>
-    </message>
-    <message>
-        <source>Next</source>
-        <translation>Weiter</translation>
-    </message>
-    <message>
-        <source>Back</source>
-        <translation>Zurück</translation>
-    </message>
-    <message>
-        <source>The update settings cannot be used:
-
-%1
-
-Nothing is fetched until they are mended.</source>
-        <translation>Die Update-Einstellungen können nicht verwendet werden:
-
-%1
-
-Es wird nichts abgerufen, bis sie berichtigt sind.</translation>
-    </message>
-    <message>
-        <source>Introduction</source>
-        <translation>Einführung</translation>
-    </message>
-    <message>
-        <source>Get the Marblewing update from this site</source>
-        <translation>Das Marblewing-Update von dieser Site holen</translation>
-    </message>
-    <message>
-        <source>Update site</source>
-        <translation>Update-Site</translation>
-    </message>
-    <message>
-        <source>Edit the list of MW download sites</source>
-        <translation>Die Liste der MW-Download-Sites bearbeiten</translation>
-    </message>
-    <message>
-        <source>Edit sites</source>
-        <translation>Sites bearbeiten</translation>
-    </message>
-    <message>
-        <source>With your mouse, select the update you wish to download and install. Then click &apos;Next&apos; and I&apos;ll retrieve the file.</source>
-        <translation>Wählen Sie mit der Maus das Update, das Sie herunterladen und installieren möchten. Klicken Sie dann auf „Weiter“, und ich hole die Datei.</translation>
-    </message>
-    <message>
-        <source>Name</source>
-        <translation>Name</translation>
-    </message>
-    <message>
-        <source>Size</source>
-        <translation>Größe</translation>
-    </message>
-    <message>
-        <source>Columns</source>
-        <translation>Spalten</translation>
-    </message>
-    <message>
-        <source>Name, Size</source>
-        <translation>Name, Größe</translation>
-    </message>
-    <message>
-        <source>Updates</source>
-        <translation>Updates</translation>
-    </message>
-    <message>
-        <source>Columns: Name, Size (bytes)</source>
-        <translation>Spalten: Name, Größe (Bytes)</translation>
-    </message>
-    <message>
-        <source>That&apos;s it!  We got the file!</source>
-        <translation>Geschafft!  Die Datei ist da!</translation>
-    </message>
-    <message>
-        <source>Run the Marblewing Setup program, and you&apos;re finished.</source>
-        <translation>Starten Sie das Marblewing-Setup, dann sind Sie fertig.</translation>
-    </message>
-    <message>
-        <source>Run Setup</source>
-        <translation>Setup starten</translation>
-    </message>
-    <message>
-        <source>Confirm</source>
-        <translation>Bestätigen</translation>
-    </message>
-    <message>
-        <source>Cancel Marblewing update?</source>
-        <translation>Marblewing-Update abbrechen?</translation>
-    </message>
-</context>
-<context>
     <name>TUPDeditDlg</name>
     <message>
         <source>Update Sites</source>
@@ -957,6 +842,121 @@ Es wird nichts abgerufen, bis sie berichtigt sind.</translation>
     <message>
         <source>Columns: Name, Size (bytes)</source>
         <translation>Spalten: Name, Größe (Bytes)</translation>
+    </message>
+</context>
+<context>
+    <name>wizard::TUPDateMwDlg</name>
+    <message>
+        <source>This wizard will download and start the install process for 
+Marblewing updates. Downloaded files will be placed in &apos;updates&apos;, 
+a subdirectory of the MW home dir.
+
+Select an FTP site from the drop-down list below. Then click the 
+&apos;Next&apos; button and I&apos;ll go online to get a list of updates available 
+there. </source>
+        <translation>Dieser Assistent lädt Marblewing-Updates herunter und startet ihre 
+Installation. Heruntergeladene Dateien werden in &apos;updates&apos; abgelegt, 
+einem Unterverzeichnis des MW-Basisverzeichnisses.
+
+Wählen Sie unten in der Liste eine FTP-Site. Klicken Sie dann auf 
+„Weiter“, und ich hole online eine Liste der dort verfügbaren 
+Updates. </translation>
+    </message>
+    <message>
+        <source> Update Wizard</source>
+        <translation> Update-Assistent</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Next</source>
+        <translation>Weiter</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>Zurück</translation>
+    </message>
+    <message>
+        <source>The update settings cannot be used:
+
+%1
+
+Nothing is fetched until they are mended.</source>
+        <translation>Die Update-Einstellungen können nicht verwendet werden:
+
+%1
+
+Es wird nichts abgerufen, bis sie berichtigt sind.</translation>
+    </message>
+    <message>
+        <source>Introduction</source>
+        <translation>Einführung</translation>
+    </message>
+    <message>
+        <source>Get the Marblewing update from this site</source>
+        <translation>Das Marblewing-Update von dieser Site holen</translation>
+    </message>
+    <message>
+        <source>Update site</source>
+        <translation>Update-Site</translation>
+    </message>
+    <message>
+        <source>Edit the list of MW download sites</source>
+        <translation>Die Liste der MW-Download-Sites bearbeiten</translation>
+    </message>
+    <message>
+        <source>Edit sites</source>
+        <translation>Sites bearbeiten</translation>
+    </message>
+    <message>
+        <source>With your mouse, select the update you wish to download and install. Then click &apos;Next&apos; and I&apos;ll retrieve the file.</source>
+        <translation>Wählen Sie mit der Maus das Update, das Sie herunterladen und installieren möchten. Klicken Sie dann auf „Weiter“, und ich hole die Datei.</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>Größe</translation>
+    </message>
+    <message>
+        <source>Columns</source>
+        <translation>Spalten</translation>
+    </message>
+    <message>
+        <source>Name, Size</source>
+        <translation>Name, Größe</translation>
+    </message>
+    <message>
+        <source>Updates</source>
+        <translation>Updates</translation>
+    </message>
+    <message>
+        <source>Columns: Name, Size (bytes)</source>
+        <translation>Spalten: Name, Größe (Bytes)</translation>
+    </message>
+    <message>
+        <source>That&apos;s it!  We got the file!</source>
+        <translation>Geschafft!  Die Datei ist da!</translation>
+    </message>
+    <message>
+        <source>Run the Marblewing Setup program, and you&apos;re finished.</source>
+        <translation>Starten Sie das Marblewing-Setup, dann sind Sie fertig.</translation>
+    </message>
+    <message>
+        <source>Run Setup</source>
+        <translation>Setup starten</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <translation>Bestätigen</translation>
+    </message>
+    <message>
+        <source>Cancel Marblewing update?</source>
+        <translation>Marblewing-Update abbrechen?</translation>
     </message>
 </context>
 </TS>

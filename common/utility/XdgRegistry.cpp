@@ -4,8 +4,8 @@
 #include "common/core/MwError.h"
 #include "common/core/SysResult.h"
 #include "common/core/Text8.h"
-#include "common/core/UPDutil.h"
 #include "common/utility/DesktopEntry.h"
+#include "common/utility/UPDutil.h"
 
 #include <QCoreApplication>
 

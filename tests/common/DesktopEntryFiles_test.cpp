@@ -1,7 +1,7 @@
 #include "common/core/MwError.h"
-#include "common/core/UPDutil.h"
 #include "common/utility/DesktopEntry.h"
 #include "common/utility/Shortcut.h"
+#include "common/utility/UPDutil.h"
 #include "common/utility/XdgRegistry.h"
 #include "tests/support/ScopedEnv.h"
 

@@ -7,7 +7,7 @@
 #include "common/core/VerifiedUpdate.h"
 #include "ftp/TransferResume.h"
 #include "ftp/UpdateRoad.h"
-#include "tests/ftp/FtpRecorder.h"
+#include "tests/support/FtpRecorder.h"
 #include "tests/support/FtpSite.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/ScriptedFtpServer.h"

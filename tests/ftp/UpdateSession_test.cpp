@@ -7,7 +7,7 @@
 #include "common/core/UpdateSignature.h"
 #include "ftp/ListingParser.h"
 #include "ftp/UpdateSession.h"
-#include "tests/ftp/FtpRecorder.h"
+#include "tests/support/FtpRecorder.h"
 #include "tests/support/FtpSite.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/ScriptedFtpServer.h"
@@ -30,7 +30,7 @@ using Kind = UpdateSession::Result::Kind;
 using DataAction = ScriptedFtpServer::DataAction;
 
 // A session, the updates directory made, the user's files out of reach, the working
-// directory (where the listing goes) a temporary one. Test programs run at the same time
+// directory a temporary one. Test programs run at the same time
 // share the updates directory: each test downloads an update of its own name and looks at
 // its own files only.
 class SessionTest : public ::testing::Test {

@@ -7,8 +7,8 @@
 #include "common/core/LocalFiles.h"
 #include "common/core/MwError.h"
 #include "common/core/UpdatePaths.h"
-#include "ftp/TFtpClient.h"
 #include "ftp/UpdateRoad.h"
+#include "ftpclient/TFtpClient.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
