@@ -13,7 +13,8 @@
 # those ratios and their spread are printed beside the speeds, the CPU time per GiB of each
 # (user and system, all threads), the time from the update's last byte to its start (the
 # update is a script that writes the time it started), and the peak RSS of the dialog and
-# the program for the 1 GiB update and for a 64 MiB one (it must not grow with the size).
+# the program for the 1 GiB update and for a 64 MiB one (it must not grow with the size),
+# and how long the dialog's receiving and digest threads ran and waited for a core.
 # Each round's line gives the machine's load average as it ended: on a shared machine the
 # rounds alternate so that a change of load falls on every run alike.
 # Targets: the program >= 0.95 x min(component, digest in memory) (median of the rounds);
@@ -167,6 +168,9 @@ serve "$root"
 component_runs=()
 hash_runs=()
 dialog_runs=()
+# The dialog's threads from the choice to the last byte: "<receiving thread on a core>
+# <waiting for one> <digest's thread on a core> <waiting for one>" (seconds).
+dialog_threads=()
 program_runs=()
 dialog_starts=()
 program_starts=()
@@ -185,6 +189,8 @@ for round in $(seq "$rounds"); do
     line=$(run_dialog)
     [ "$(value bytes "$line")" = "$size" ] || { echo "dialog: short download: $line" >&2; exit 1; }
     dialog_runs+=("$(value seconds "$line") $(value cpu_seconds "$line")")
+    dialog_threads+=("$(value receive_cpu_s "$line") $(value receive_wait_s "$line")
+        $(value digest_cpu_s "$line") $(value digest_wait_s "$line")")
     dialog_starts+=("$(value last_byte_to_start "$line")")
     rss=$(value peak_rss_kib "$line")
     [ "$rss" -gt "$dialog_rss" ] && dialog_rss=$rss
@@ -201,6 +207,8 @@ for round in $(seq "$rounds"); do
         "CPU s: component ${component_runs[-1]#* }, digest $hash_cpu," \
         "dialog ${dialog_runs[-1]#* }, program ${program_runs[-1]#* };" \
         "last byte to start ${dialog_starts[-1]} s, ${program_starts[-1]} s;" \
+        "dialog's threads on a core/waiting for one: $(printf 'receive %s/%s s, digest %s/%s s;' \
+            ${dialog_threads[-1]})" \
         "load $(cut -d' ' -f1 /proc/loadavg)"
 done
 
@@ -221,7 +229,8 @@ echo "mode: $mode; load average before and after: $load_before / $(cut -d' ' -f1
 runs() { printf '%s,' "$@"; }
 python3 - "$size" "$(runs "${component_runs[@]}")" "$(runs "${hash_runs[@]}")" \
     "$(runs "${dialog_runs[@]}")" "$(runs "${program_runs[@]}")" "${dialog_starts[*]}" \
-    "${program_starts[*]}" "$dialog_rss" "$dialog_rss64" "$program_rss" "$program_rss64" <<'PY'
+    "${program_starts[*]}" "$dialog_rss" "$dialog_rss64" "$program_rss" "$program_rss64" \
+    "$(runs "${dialog_threads[@]}")" <<'PY'
 import statistics, sys
 size = int(sys.argv[1])
 comp, hashed, dlg, prog = ([[float(v) for v in run.split()] for run in a.split(",") if run]
@@ -259,6 +268,11 @@ print(f"CPU s per GiB (medians): component {statistics.median(cpu(comp)):.2f}, d
       f"program {statistics.median(cpu(prog)):.2f}")
 print(f"ratio CPU program/digest: {ratio(cpu(prog), cpu(hashed))} (target <= 1.5); "
       f"dialog/digest: {ratio(cpu(dlg), cpu(hashed))}")
+threads = [[float(v) for v in run.split()] for run in sys.argv[12].split(",") if run.strip()]
+column = lambda at: statistics.median(t[at] for t in threads)
+print(f"dialog's threads, choice to last byte (medians): receiving {column(0):.2f} s on a core, "
+      f"{column(1):.2f} s waiting for one; digest {column(2):.2f} s on a core, {column(3):.2f} s "
+      f"waiting for one; the rest of the {statistics.median(r[0] for r in dlg):.2f} s they waited for work")
 pauses = 1.5
 print(f"last byte to start: dialog {statistics.median(dstart):.2f} s, program {statistics.median(pstart):.2f} s "
       f"(medians; target <= {pauses + 0.1:.1f} s: pauses {pauses} s + 0.1 s)")

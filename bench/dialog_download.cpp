@@ -4,7 +4,11 @@
 // file given. Reports one line:
 //     bytes=<n> pieces=<n> seconds=<s> last_byte_to_start=<s> peak_rss_kib=<k> cpu_seconds=<s>
 //     result=<r>
-// (pieces: the reads the update arrived in; result: the dialog's modal result)
+//     receive_cpu_s=<s> receive_wait_s=<s> digest_cpu_s=<s> digest_wait_s=<s>
+// (pieces: the reads the update arrived in; result: the dialog's modal result; the last four:
+// from the choice to the last byte, the time the receiving (main) thread and the digest's
+// thread each spent on a core and runnable but waiting for one, from the scheduler's
+// statistics; the rest of the time a thread waited for work)
 // seconds runs from the choice to the last byte, the way ftp_download times its request.
 // (cpu_seconds: the process's user and system time)
 // Usage: dialog_download <update name> <start marker file>   (the site from MWUPD_SITE_HOST)
@@ -21,6 +25,7 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QListWidget>
 #include <QPushButton>
@@ -77,6 +82,31 @@ double hashInMemory(const char *path) {
     return seconds;
 }
 
+// Seconds a thread has run and has waited to run, from /proc/self/task/<id>/schedstat.
+struct ThreadTimes {
+    double onCore = 0;
+    double waiting = 0;
+};
+
+// The times of the main thread and of the thread named `name` (zero when there is none).
+std::pair<ThreadTimes, ThreadTimes> threadTimes(const QByteArray &name) {
+    const auto read = [](const QString &task) -> std::pair<QByteArray, ThreadTimes> {
+        QFile comm(task + QStringLiteral("/comm")), stat(task + QStringLiteral("/schedstat"));
+        if (!comm.open(QIODevice::ReadOnly) || !stat.open(QIODevice::ReadOnly))
+            return {};
+        const QList<QByteArray> fields = stat.readAll().split(' ');
+        if (fields.size() < 2)
+            return {};
+        return {comm.readAll().trimmed(), {fields[0].toDouble() / 1e9, fields[1].toDouble() / 1e9}};
+    };
+    const QString tasks = QStringLiteral("/proc/self/task/");
+    std::pair<ThreadTimes, ThreadTimes> times{read(tasks + QString::number(::getpid())).second, {}};
+    for (const QString &task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        if (const auto [taskName, taskTimes] = read(tasks + task); taskName == name)
+            times.second = taskTimes;
+    return times;
+}
+
 int hashOnly(const char *path) {
     QFile file(QString::fromLocal8Bit(path));
     if (!file.open(QIODevice::ReadOnly))
@@ -114,6 +144,8 @@ int main(int argc, char **argv) {
     standalone::TUPDateMwDlg dialog(nullptr);
     double chosenAt = 0, lastByteAt = 0;
     qint64 lastCount = 0, pieces = 0;
+    std::pair<ThreadTimes, ThreadTimes> atChoice, atLastByte;
+    const QByteArray digestThread = QByteArrayLiteral("digest");
     const auto progress = dialog.FTP->OnProgress;
     dialog.FTP->OnProgress = [&](qint64 count, bool &abort) {
         progress(count, abort);
@@ -121,6 +153,8 @@ int main(int argc, char **argv) {
             lastCount = count;
             ++pieces;
             lastByteAt = wallSeconds();
+            if (count == dialog.ExpectedSize)
+                atLastByte = threadTimes(digestThread);
         }
     };
     // The person: Ok once the dialog is up, then the update in the selection dialog.
@@ -142,6 +176,7 @@ int main(int argc, char **argv) {
             QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                               list->visualItemRect(rows.first()).center());
             chosenAt = wallSeconds();
+            atChoice = threadTimes(digestThread);
             QTest::mouseClick(selection->OkBtn, Qt::LeftButton);
             driver.stop();
         }
@@ -163,9 +198,14 @@ int main(int argc, char **argv) {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     std::printf("bytes=%lld pieces=%lld seconds=%.3f last_byte_to_start=%.3f peak_rss_kib=%ld "
-                "cpu_seconds=%.3f result=%d\n",
+                "cpu_seconds=%.3f result=%d receive_cpu_s=%.3f receive_wait_s=%.3f "
+                "digest_cpu_s=%.3f digest_wait_s=%.3f\n",
                 static_cast<long long>(lastCount), static_cast<long long>(pieces),
                 lastByteAt - chosenAt, startedAt > 0 ? startedAt - lastByteAt : -1.0,
-                usage.ru_maxrss, cpuSeconds(usage), result);
+                usage.ru_maxrss, cpuSeconds(usage), result,
+                atLastByte.first.onCore - atChoice.first.onCore,
+                atLastByte.first.waiting - atChoice.first.waiting,
+                atLastByte.second.onCore - atChoice.second.onCore,
+                atLastByte.second.waiting - atChoice.second.waiting);
     return result == 1 && startedAt > 0 ? 0 : 1;
 }
