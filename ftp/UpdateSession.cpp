@@ -8,10 +8,12 @@
 
 #include <QCoreApplication>
 
+#include <utility>
+
 namespace {
 
 // The listing file of a new listing: a private file of its own, or why none could be made.
-SysValue<QString> newListingFile() {
+SysValue<ListingFile> newListingFile() {
     return createListingFile(kListingFileName);
 }
 
@@ -27,6 +29,7 @@ UpdateSession::UpdateSession(const Settings::Snapshot &settings, QObject *parent
     client_->UserName = QStringLiteral("anonymous");
     client_->PassWord = settings_.password;
     client_->Passive = settings_.passiveFtpMode;
+    client_->Tls = {settings_.ftpTls, settings_.tlsFingerprints, settings_.tlsCaFile};
     client_->Port = QStringLiteral("ftp");
     client_->OnDisplay = [this](QString &line) {
         if (onDisplay)
@@ -52,6 +55,7 @@ UpdateSession::UpdateSession(const Settings::Snapshot &settings, QObject *parent
     };
 
     road_ = std::make_unique<UpdateRoad>(client_.get());
+    road_->maxUpdateSize = settings_.maxUpdateSize;
     road_->onStage = [this](Stage stage) {
         roadStage(stage);
     };
@@ -95,14 +99,18 @@ void UpdateSession::requireIdle() const {
 SysResult UpdateSession::list(const QString &siteEntry) {
     requireIdle();
     deleteListing(); // one listing at a time
-    const SysValue<QString> listing = newListingFile();
+    const SysValue<ListingFile> listing = newListingFile();
     if (!listing)
         return listing.result();
-    listingPath_ = *listing;
+    listing_ = *listing;
+    listingPath_ = listing_.path();
     display(QCoreApplication::translate("UpdateSession", "Connecting..."));
     setSite(siteEntry);
     client_->HostFileName.clear();
+    // Written through the descriptor of the file made in the held directory; the name is
+    // for messages.
     client_->LocalFileName = listingPath_;
+    client_->LocalFileHandle = listing_.file.get();
     expectedSize_ = 0;
     leg_ = ftpDirectoryAsync;
     try {
@@ -115,9 +123,10 @@ SysResult UpdateSession::list(const QString &siteEntry) {
 }
 
 std::optional<QList<ListingRow>> UpdateSession::takeListing() {
-    if (listingPath_.isEmpty())
+    if (!listing_.directory.isOpen())
         return std::nullopt;
-    const std::optional<QStringList> lines = consumeListingFile(listingPath_);
+    const ListingFile listing = std::exchange(listing_, ListingFile());
+    const std::optional<QStringList> lines = consumeListingFile(listing.directory, listing.name);
     if (!lines)
         return std::nullopt;
     return listingRows(*lines);
@@ -125,8 +134,11 @@ std::optional<QList<ListingRow>> UpdateSession::takeListing() {
 
 void UpdateSession::deleteListing() {
     // A listing file that cannot be deleted is a private file nothing reads again.
-    if (!listingPath_.isEmpty())
-        (void)LocalFiles::deleteFile(listingPath_);
+    if (client_ && client_->LocalFileHandle == listing_.file.get())
+        client_->LocalFileHandle = -1;
+    if (listing_.directory.isOpen())
+        (void)removePrivateFile(listing_.directory, listing_.name);
+    listing_ = ListingFile();
 }
 
 std::optional<QString> UpdateSession::updatePathOf(const QString &name) {
@@ -211,6 +223,8 @@ void UpdateSession::clientDone(TFtpRequest request, quint16 error) {
 }
 
 void UpdateSession::listingDone(quint16 error) {
+    client_->LocalFileHandle = -1;
+    listing_.file.reset(); // written: read and deleted through the directory
     Result result;
     result.request = ftpDirectoryAsync;
     if (error == 0) {

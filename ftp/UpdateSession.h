@@ -17,6 +17,7 @@
 
 #include "common/core/Settings.h"
 #include "common/core/SysResult.h"
+#include "common/core/UpdatePaths.h"
 #include "common/core/VerifiedUpdate.h"
 #include "ftp/ListingParser.h"
 #include "ftp/ProgressThrottle.h"
@@ -137,6 +138,7 @@ private:
     std::unique_ptr<UpdateRoad> road_; // after the client: it goes first
     TFtpRequest leg_ = ftpNone;
     QString listingPath_;
+    ListingFile listing_; // the listing's file in its held directory, until it is read
     qint64 expectedSize_ = 0;
     ProgressThrottle throttle_;
     TransferMeter meter_;

@@ -32,6 +32,37 @@
     </message>
 </context>
 <context>
+    <name>DirectoryWalk</name>
+    <message>
+        <source>user %1</source>
+        <translation>Benutzer %1</translation>
+    </message>
+    <message>
+        <source>every user</source>
+        <translation>jedem Benutzer</translation>
+    </message>
+    <message>
+        <source>group %1</source>
+        <translation>Gruppe %1</translation>
+    </message>
+    <message>
+        <source>The file %1 may be changed by %2; it is not used.</source>
+        <translation>Die Datei %1 kann von %2 geändert werden; sie wird nicht verwendet.</translation>
+    </message>
+    <message>
+        <source>The directory %1 may be changed by %2; it is not used.</source>
+        <translation>Das Verzeichnis %1 kann von %2 geändert werden; es wird nicht verwendet.</translation>
+    </message>
+    <message>
+        <source>%1 is not a regular file; it is not used.</source>
+        <translation>%1 ist keine reguläre Datei; sie wird nicht verwendet.</translation>
+    </message>
+    <message>
+        <source>The symbolic link %1 belongs to user %2; it is not followed.</source>
+        <translation>Der symbolische Link %1 gehört Benutzer %2; ihm wird nicht gefolgt.</translation>
+    </message>
+</context>
+<context>
     <name>ErrorBox</name>
     <message>
         <source>An unexpected error occurred.</source>
@@ -112,6 +143,88 @@
         <source>Invalid reply from the server: %1</source>
         <translation>Ungültige Antwort vom Server: %1</translation>
     </message>
+    <message>
+        <source>The server refuses to encrypt the data connections (%1); the session ends before the login.</source>
+        <translation>Der Server verweigert die Verschlüsselung der Datenverbindungen (%1); die Sitzung endet vor der Anmeldung.</translation>
+    </message>
+    <message>
+        <source>The server offers no encryption; this session is not encrypted.</source>
+        <translation>Der Server bietet keine Verschlüsselung an; diese Sitzung ist nicht verschlüsselt.</translation>
+    </message>
+    <message>
+        <source>The server offers no encryption (AUTH TLS is not among its features), and ftp_tls = require asks for it; the session ends before the login.</source>
+        <translation>Der Server bietet keine Verschlüsselung an (AUTH TLS fehlt unter seinen Merkmalen), und ftp_tls = require verlangt sie; die Sitzung endet vor der Anmeldung.</translation>
+    </message>
+    <message>
+        <source>The server refuses encryption (%1); this session is not encrypted.</source>
+        <translation>Der Server verweigert die Verschlüsselung (%1); diese Sitzung ist nicht verschlüsselt.</translation>
+    </message>
+    <message>
+        <source>The server refuses AUTH TLS (%1), and ftp_tls = require asks for encryption; the session ends before the login.</source>
+        <translation>Der Server verweigert AUTH TLS (%1), und ftp_tls = require verlangt Verschlüsselung; die Sitzung endet vor der Anmeldung.</translation>
+    </message>
+</context>
+<context>
+    <name>FtpTlsDataStream</name>
+    <message>
+        <source>the data connection&apos;s certificate (SHA-256 %1) is not the one the control connection accepted</source>
+        <translation>das Zertifikat der Datenverbindung (SHA-256 %1) ist nicht das, welches die Steuerverbindung angenommen hat</translation>
+    </message>
+    <message>
+        <source>TLS handshake failed: %1</source>
+        <translation>TLS-Handshake fehlgeschlagen: %1</translation>
+    </message>
+</context>
+<context>
+    <name>FtpTlsPolicy</name>
+    <message>
+        <source>it expired on %1</source>
+        <translation>es ist am %1 abgelaufen</translation>
+    </message>
+    <message>
+        <source>it is not valid before %1</source>
+        <translation>es ist erst ab %1 gültig</translation>
+    </message>
+    <message>
+        <source>it is for another host (%1), not %2</source>
+        <translation>es gilt für einen anderen Host (%1), nicht für %2</translation>
+    </message>
+    <message>
+        <source>it is self-signed</source>
+        <translation>es ist selbstsigniert</translation>
+    </message>
+    <message>
+        <source>its issuer is unknown (%1)</source>
+        <translation>sein Aussteller ist unbekannt (%1)</translation>
+    </message>
+    <message>
+        <source>The CA file %1 (tls_ca_file) cannot be read: %2.</source>
+        <translation>Die CA-Datei %1 (tls_ca_file) kann nicht gelesen werden: %2.</translation>
+    </message>
+    <message>
+        <source>The CA file %1 (tls_ca_file) holds no PEM certificate.</source>
+        <translation>Die CA-Datei %1 (tls_ca_file) enthält kein PEM-Zertifikat.</translation>
+    </message>
+    <message>
+        <source>The server&apos;s certificate does not match the pinned fingerprint (tls_fingerprint); the session ends before the login. Its SHA-256 fingerprint is %1: if the server has changed its certificate, add it to tls_fingerprint (or MWUPD_TLS_FINGERPRINT).</source>
+        <translation>Das Zertifikat des Servers passt zu keinem festgelegten Fingerabdruck (tls_fingerprint); die Sitzung endet vor der Anmeldung. Sein SHA-256-Fingerabdruck ist %1: Hat der Server sein Zertifikat gewechselt, nehmen Sie ihn in tls_fingerprint (oder MWUPD_TLS_FINGERPRINT) auf.</translation>
+    </message>
+    <message>
+        <source>The server&apos;s certificate is not trusted: %1. The session ends before the login.</source>
+        <translation>Dem Zertifikat des Servers wird nicht vertraut: %1. Die Sitzung endet vor der Anmeldung.</translation>
+    </message>
+    <message>
+        <source>The server&apos;s certificate is not trusted: %1. The session ends before the login. Its SHA-256 fingerprint is %2; to trust this certificate, set tls_fingerprint = %2 (or MWUPD_TLS_FINGERPRINT), or name its CA&apos;s PEM file in tls_ca_file.</source>
+        <translation>Dem Zertifikat des Servers wird nicht vertraut: %1. Die Sitzung endet vor der Anmeldung. Sein SHA-256-Fingerabdruck ist %2; um diesem Zertifikat zu vertrauen, setzen Sie tls_fingerprint = %2 (oder MWUPD_TLS_FINGERPRINT) oder nennen Sie die PEM-Datei seiner CA in tls_ca_file.</translation>
+    </message>
+    <message>
+        <source>Encrypted with %1 (%2); the certificate of %3 matches the pinned fingerprint %4.</source>
+        <translation>Verschlüsselt mit %1 (%2); das Zertifikat von %3 passt zum festgelegten Fingerabdruck %4.</translation>
+    </message>
+    <message>
+        <source>Encrypted with %1 (%2); the certificate of %3 is verified by its issuer %4.</source>
+        <translation>Verschlüsselt mit %1 (%2); das Zertifikat von %3 ist von seinem Aussteller %4 bestätigt.</translation>
+    </message>
 </context>
 <context>
     <name>HostWindow</name>
@@ -137,6 +250,14 @@
     <message>
         <source>The listing file &quot;%1&quot; is larger than %2 bytes.</source>
         <translation>Die Listendatei „%1“ ist größer als %2 Bytes.</translation>
+    </message>
+    <message>
+        <source>Line %1 of the listing holds a NUL byte; the listing is not used.</source>
+        <translation>Zeile %1 der Liste enthält ein NUL-Byte; die Liste wird nicht verwendet.</translation>
+    </message>
+    <message>
+        <source>Line %1 of the listing is not a listing line: &quot;%2&quot;. The listing is not used.</source>
+        <translation>Zeile %1 der Liste ist keine Listenzeile: „%2“. Die Liste wird nicht verwendet.</translation>
     </message>
 </context>
 <context>
@@ -174,10 +295,6 @@
     <message>
         <source>The directory %1 may be written by other users; it is not used.</source>
         <translation>Das Verzeichnis %1 darf von anderen Benutzern beschrieben werden; es wird nicht verwendet.</translation>
-    </message>
-    <message>
-        <source>The directory %1 was moved or replaced.</source>
-        <translation>Das Verzeichnis %1 wurde verschoben oder ersetzt.</translation>
     </message>
 </context>
 <context>
@@ -262,6 +379,10 @@
         <source>Settings file %1, key trusted_keys: no trusted key is set, so no update can be verified. Set it (or MWUPD_TRUSTED_KEY) to the publisher&apos;s minisign public key, the second line of their .pub file.</source>
         <translation>Einstellungsdatei %1, Schlüssel trusted_keys: Es ist kein vertrauenswürdiger Schlüssel gesetzt, daher kann kein Update geprüft werden. Setzen Sie ihn (oder MWUPD_TRUSTED_KEY) auf den öffentlichen minisign-Schlüssel des Herausgebers, die zweite Zeile seiner .pub-Datei.</translation>
     </message>
+    <message>
+        <source>Settings file %1 is not read: %2</source>
+        <translation>Die Einstellungsdatei %1 wird nicht gelesen: %2</translation>
+    </message>
 </context>
 <context>
     <name>SysResult</name>
@@ -312,10 +433,6 @@
     <message>
         <source>Cannot examine</source>
         <translation>Fehler beim Prüfen von</translation>
-    </message>
-    <message>
-        <source>Cannot create the updates directory</source>
-        <translation>Fehler beim Anlegen des Update-Verzeichnisses</translation>
     </message>
     <message>
         <source>Cannot open the verified update</source>
@@ -439,6 +556,18 @@
     <message>
         <source> In active mode the server connects back to this computer, and a firewall or NAT may block that; passive mode may work.</source>
         <translation> Im aktiven Modus verbindet sich der Server zurück zu diesem Computer, und eine Firewall oder NAT kann das verhindern; der passive Modus funktioniert vielleicht.</translation>
+    </message>
+    <message>
+        <source>TLS handshake failed: %1</source>
+        <translation>TLS-Handshake fehlgeschlagen: %1</translation>
+    </message>
+    <message>
+        <source>Unexpected bytes from the server after its reply to AUTH TLS; the session ends before the login.</source>
+        <translation>Unerwartete Bytes vom Server nach seiner Antwort auf AUTH TLS; die Sitzung endet vor der Anmeldung.</translation>
+    </message>
+    <message>
+        <source>TLS handshake with %1...</source>
+        <translation>TLS-Handshake mit %1...</translation>
     </message>
 </context>
 <context>
@@ -613,6 +742,18 @@
     <message>
         <source>The verified update cannot be made executable. The update was deleted and is not started.</source>
         <translation>Das geprüfte Update kann nicht ausführbar gemacht werden. Das Update wurde gelöscht und wird nicht gestartet.</translation>
+    </message>
+    <message>
+        <source>Refused to download &quot;%1...&quot;: name too long (%2 bytes; the file system allows %3).</source>
+        <translation>Herunterladen von „%1...“ abgelehnt: Name zu lang (%2 Bytes; das Dateisystem erlaubt %3).</translation>
+    </message>
+    <message>
+        <source>Refused to download &quot;%1&quot;: the listing gives %2 bytes, more than the %3 bytes of max_update_size (MWUPD_MAX_UPDATE_SIZE).</source>
+        <translation>Herunterladen von „%1“ abgelehnt: Die Liste nennt %2 Bytes, mehr als die %3 Bytes von max_update_size (MWUPD_MAX_UPDATE_SIZE).</translation>
+    </message>
+    <message>
+        <source>The update is larger than %1 bytes, the bound set by max_update_size (MWUPD_MAX_UPDATE_SIZE) for an update whose listing gives no size.</source>
+        <translation>Das Update ist größer als %1 Bytes, die Grenze, die max_update_size (MWUPD_MAX_UPDATE_SIZE) für ein Update ohne Größenangabe in der Liste setzt.</translation>
     </message>
 </context>
 <context>

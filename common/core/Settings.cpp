@@ -1,9 +1,10 @@
 #include "common/core/Settings.h"
 
 #include "common/core/HostPort.h"
-#include "common/core/LocalFiles.h"
 #include "common/core/SysResult.h"
 #include "common/core/Text8.h"
+#include "common/core/TlsSettings.h"
+#include "common/core/TrustedFiles.h"
 #include "common/core/UpdateSignature.h"
 
 #include <QCoreApplication>
@@ -106,12 +107,55 @@ QString applyFtpMode(const QString &text, Snapshot &snapshot) {
     return {};
 }
 
+QString applyFtpTls(const QString &text, Snapshot &snapshot) {
+    const std::optional<FtpTlsMode> mode = parseFtpTlsMode(text);
+    if (!mode)
+        return QStringLiteral("\"%1\" is not an encryption mode (auto, require or off).")
+            .arg(shown(text));
+    snapshot.ftpTls = *mode;
+    return {};
+}
+
+QString applyTlsFingerprint(const QString &text, Snapshot &snapshot) {
+    QString bad;
+    const std::optional<QList<QByteArray>> digests = parseTlsFingerprints(text, &bad);
+    if (!digests)
+        return QStringLiteral("\"%1\" is not a SHA-256 fingerprint (64 hex digits, in pairs with "
+                              "or without colons, as openssl x509 -noout -fingerprint -sha256 "
+                              "prints it).")
+            .arg(shown(bad));
+    snapshot.tlsFingerprints = *digests;
+    return {};
+}
+
+QString applyTlsCaFile(const QString &text, Snapshot &snapshot) {
+    if (!QDir::isAbsolutePath(text))
+        return QStringLiteral("\"%1\" is not an absolute path of a PEM file.").arg(shown(text));
+    snapshot.tlsCaFile = text;
+    return {};
+}
+
+QString applyMaxUpdateSize(const QString &text, Snapshot &snapshot) {
+    bool ok = false;
+    const qint64 bytes = text.toLongLong(&ok, 10);
+    if (!ok || bytes <= 0 ||
+        !std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+        return QStringLiteral("\"%1\" is not a size in bytes (a whole number above 0).")
+            .arg(shown(text));
+    snapshot.maxUpdateSize = bytes;
+    return {};
+}
+
 const std::vector<Key> &keys() {
     static const std::vector<Key> table = {
         {"site", "MWUPD_SITE_HOST", applySite},
         {"password", "MWUPD_FTP_PASSWORD", applyPassword},
         {kTrustedKeysName, "MWUPD_TRUSTED_KEY", applyTrustedKeys},
         {"ftp_mode", "MWUPD_FTP_MODE", applyFtpMode},
+        {"ftp_tls", "MWUPD_FTP_TLS", applyFtpTls},
+        {"tls_fingerprint", "MWUPD_TLS_FINGERPRINT", applyTlsFingerprint},
+        {"tls_ca_file", "MWUPD_TLS_CA_FILE", applyTlsCaFile},
+        {"max_update_size", "MWUPD_MAX_UPDATE_SIZE", applyMaxUpdateSize},
     };
     return table;
 }
@@ -238,9 +282,10 @@ QString environmentPath(const char *variable) {
 }
 
 void readFile(const QString &path, Snapshot &snapshot) {
-    // The one whole-file reader takes the system's 8-bit text: the bytes of the path.
+    // The reader takes the system's 8-bit text: the bytes of the path. A file others may
+    // have written (or whose directories they may change) is someone else's settings.
     const SysValue<QByteArray> content =
-        LocalFiles::readWholeFile(fromBytes8(QFile::encodeName(path)), kMaxFileBytes);
+        TrustedFiles::read(fromBytes8(QFile::encodeName(path)), kMaxFileBytes);
     if (content) {
         readFileText(path, *content, snapshot);
         return;
@@ -253,6 +298,10 @@ void readFile(const QString &path, Snapshot &snapshot) {
                                                              "Settings file %1 is larger than %2 "
                                                              "bytes: it is not a settings file.")
                                      .arg(path, QString::number(kMaxFileBytes)));
+    else if (code == EPERM)
+        snapshot.problems.append(
+            QCoreApplication::translate("Settings", "Settings file %1 is not read: %2")
+                .arg(path, content.errorText()));
     else
         snapshot.problems.append(
             QCoreApplication::translate("Settings", "Settings file %1 cannot be read: %2.")

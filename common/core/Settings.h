@@ -14,6 +14,16 @@
 //   trusted_keys  MWUPD_TRUSTED_KEY     minisign public keys (base64 lines of .pub files),
 //                                       separated by commas or spaces
 //   ftp_mode      MWUPD_FTP_MODE        passive (default) or active
+//   ftp_tls       MWUPD_FTP_TLS         auto (default), require or off: the session's
+//                                       encryption (common/core/TlsSettings.h)
+//   tls_fingerprint MWUPD_TLS_FINGERPRINT  SHA-256 fingerprints of trusted server
+//                                       certificates, comma-separated
+//   tls_ca_file   MWUPD_TLS_CA_FILE     absolute path of a PEM file whose CAs replace the
+//                                       system's for the server's certificate
+//   max_update_size MWUPD_MAX_UPDATE_SIZE the largest update taken, in bytes (default
+//                                       4 GiB): the bound of a download whose listing
+//                                       gives no size, and the largest size a listing
+//                                       may give
 //
 // A settings file is read line by line (lines end at LF; a CR before it is dropped). Each
 // line is one of:
@@ -26,14 +36,24 @@
 // Any other line, a control character in a line (a tab only between the parts), an unknown
 // key or a value the key does not take is a problem that names the file and the line.
 //
+// A settings file is read only when it and every directory from the home directory (or
+// from "/" for a file outside it) down to it belong to the user or root and nobody else
+// may write them (TrustedFiles.h); otherwise it is a problem that names it, and nothing of
+// it is used.
+//
 // The settings are read once, when a dialog opens, into a Snapshot that the dialog hands to
 // whatever sets up an FTP client; nothing reads the files again during the run.
 
+#include "common/core/TlsSettings.h"
+
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
 namespace Settings {
+
+inline constexpr qint64 kDefaultMaxUpdateSize = qint64(4) * 1024 * 1024 * 1024;
 
 // The settings as the files and variables gave them when they were read, with every
 // problem found in them.
@@ -42,6 +62,10 @@ struct [[nodiscard]] Snapshot {
     QString password = QStringLiteral("updates@mwhost.org");
     QStringList trustedKeys; // empty: nothing is trusted, which is a problem
     bool passiveFtpMode = true;
+    FtpTlsMode ftpTls = FtpTlsMode::Auto;
+    QList<QByteArray> tlsFingerprints; // SHA-256 digests of pinned certificates
+    QString tlsCaFile;                 // empty: the system's CAs
+    qint64 maxUpdateSize = kDefaultMaxUpdateSize;
     // One line per problem, naming the file and its line, or the variable, and the key.
     // A dialog fetches nothing while there is one.
     QStringList problems;
