@@ -5,12 +5,12 @@
 //     bytes=<n> pieces=<n> seconds=<s> last_byte_to_start=<s> peak_rss_kib=<k> cpu_seconds=<s>
 //     result=<r>
 //     receive_cpu_s=<s> receive_wait_s=<s> digest_cpu_s=<s> digest_wait_s=<s>
-// (pieces: the reads the update arrived in; result: the dialog's modal result; the last four:
-// from the choice to the last byte, the time the receiving (main) thread and the digest's
-// thread each spent on a core and runnable but waiting for one, from the scheduler's
-// statistics; the rest of the time a thread waited for work)
+// (pieces: the reads the update arrived in; cpu_seconds: the process's user and system time;
+// result: the dialog's modal result; the last four: from the choice to the last byte, the
+// time the receiving (main) thread and the digest's thread each spent on a core and runnable
+// but waiting for one, from the scheduler's statistics; the rest of the time a thread waited
+// for work)
 // seconds runs from the choice to the last byte, the way ftp_download times its request.
-// (cpu_seconds: the process's user and system time)
 // Usage: dialog_download <update name> <start marker file>   (the site from MWUPD_SITE_HOST)
 //        dialog_download --hash <file>   the time the update's digest alone takes on one
 //        core, read from the file (hash_seconds=<s>, hash_cpu_seconds=<s>: read and hashed,
