@@ -1,14 +1,18 @@
 #include "ftpclient/FtpTlsPolicy.h"
 
+#include "common/core/TrustedFiles.h"
+
 #include <QCoreApplication>
 #include <QCryptographicHash>
-#include <QFile>
 #include <QSslCipher>
 #include <QSslSocket>
 
 #include <algorithm>
 
 namespace {
+
+// A bundle of CAs is kilobytes; a file far larger is not one.
+constexpr qsizetype kMaxCaFileBytes = 4 * 1024 * 1024;
 
 // The names a certificate is valid for: its DNS and IP entries, else its common name.
 QString namesOf(const QSslCertificate &leaf) {
@@ -74,13 +78,15 @@ SysValue<QSslConfiguration> FtpTlsPolicy::controlConfiguration() const {
     configuration.setPeerVerifyMode(QSslSocket::VerifyPeer);
     configuration.setSslOption(QSsl::SslOptionDisableSessionPersistence, false);
     if (!options_.caFile.isEmpty()) {
-        QFile file(options_.caFile);
-        if (!file.open(QIODevice::ReadOnly))
+        // The CAs decide whom the session trusts, so the file is read only when nobody but
+        // the user or root may have written it or the directories above it.
+        const SysValue<QByteArray> pem = TrustedFiles::read(options_.caFile, kMaxCaFileBytes);
+        if (!pem)
             return SysResult::failure(
                 QCoreApplication::translate("FtpTlsPolicy",
                                             "The CA file %1 (tls_ca_file) cannot be read: %2.")
-                    .arg(options_.caFile, file.errorString()));
-        const QList<QSslCertificate> cas = QSslCertificate::fromData(file.readAll(), QSsl::Pem);
+                    .arg(options_.caFile, pem.errorText()));
+        const QList<QSslCertificate> cas = QSslCertificate::fromData(*pem, QSsl::Pem);
         if (cas.isEmpty())
             return SysResult::failure(
                 QCoreApplication::translate(

@@ -20,6 +20,7 @@ FOUNDATION = {
     "common/core/Text8.h",
     "common/core/HostPort.h",
     "common/core/TlsSettings.h",
+    "common/core/TrustedFiles.h",
 }
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
 

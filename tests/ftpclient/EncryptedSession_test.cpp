@@ -11,6 +11,7 @@
 #include "tests/support/VsftpdSite.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -225,6 +226,38 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(std::get<0>(param.param).name) +
                (std::get<1>(param.param) == FtpTlsMode::Auto ? "_auto" : "_require");
     });
+
+// The CAs decide whom a session trusts: a CA file another user may have written is not
+// read, and nothing is sent before the refusal.
+TEST(CertificateChecks, ACaFileOthersMayWriteIsNotRead) {
+    ASSERT_TRUE(certificates().isReady()) << certificates().error().toStdString();
+    QTemporaryDir dir;
+    const QString copy = dir.filePath(QStringLiteral("ca.pem"));
+    ASSERT_TRUE(QFile::copy(certificates().caFile(), copy));
+    for (const QFile::Permissions mode :
+         {QFile::ReadOwner | QFile::WriteOwner | QFile::WriteOther,
+          QFile::ReadOwner | QFile::WriteOwner | QFile::WriteGroup}) {
+        ASSERT_TRUE(QFile::setPermissions(copy, mode | QFile::ReadGroup | QFile::ReadOther));
+        FtpSite site(tlsSiteArguments(Kind::Address));
+        ASSERT_TRUE(site.isRunning());
+        TFtpClient client;
+        FtpRecorder rec(client);
+        client.HostName = site.hostName();
+        client.HostDirName = QStringLiteral("/pub");
+        client.LocalFileName = dir.filePath(QStringLiteral("listing"));
+        client.Tls.mode = FtpTlsMode::Require;
+        client.Tls.caFile = copy;
+        client.DirectoryAsync();
+        ASSERT_TRUE(rec.waitDone());
+        EXPECT_NE(rec.error(), 0);
+        EXPECT_TRUE(rec.errorAtDone.contains(QStringLiteral("tls_ca_file")))
+            << rec.errorAtDone.toStdString();
+        EXPECT_TRUE(rec.errorAtDone.contains(QStringLiteral("may be changed by")))
+            << rec.errorAtDone.toStdString();
+        EXPECT_FALSE(rec.trace.join('\n').contains(QStringLiteral("> USER")));
+        EXPECT_FALSE(QFileInfo::exists(client.LocalFileName));
+    }
+}
 
 // ---- vsftpd, its defaults for TLS ------------------------------------------------------
 
