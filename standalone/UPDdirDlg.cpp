@@ -128,7 +128,6 @@ std::optional<ListingRow> TUPDateMwDlg::ChooseUpdate() {
     dialog.ListBox1->clearSelection();
     if (dialog.exec() == mrOk)
         result = dialog.selectedRow();
-    Panel1->setFocus();
     return result;
 }
 
