@@ -33,8 +33,10 @@ cleanup() {
     rm -rf "$scratch"
 }
 trap cleanup EXIT
+# The commit is taken once, so a commit made while the packages build changes neither.
+commit=$(git rev-parse HEAD)
 checkout() {
-    git worktree add --detach "$scratch/$1" HEAD >/dev/null 2>&1
+    git worktree add --detach "$scratch/$1" "$commit" >/dev/null 2>&1
     echo "$scratch/$1"
 }
 if [ -z "$(git status --porcelain --untracked-files=no)" ]; then
