@@ -164,7 +164,7 @@ void TUPDftpDlg::showCount(qint64 count) {
 // last line, kept last while the download runs.
 void TUPDftpDlg::showRateLine(const QString &text) {
     if (text.isEmpty())
-        return;
+        return endRateLine();
     QTextDocument *log = Display->document();
     if (rateLine_ < 0 || rateLine_ != log->blockCount() - 1) {
         endRateLine();
@@ -214,8 +214,14 @@ void TUPDftpDlg::FTPRequestDone(const UpdateSession::Result &result) {
     case Kind::Failed:
         for (QString line : result.lines)
             FTPDisplay(line);
+        // Nothing is left to cancel: the button leaves the dialog, as after a refusal.
+        CancelBtn->setText(tr("Close"));
         return;
     case Kind::Refused:
+        for (const QString &line : result.lines)
+            Display->appendPlainText(line);
+        CancelBtn->setText(tr("Close"));
+        return;
     case Kind::Cancelled:
         for (const QString &line : result.lines)
             Display->appendPlainText(line);

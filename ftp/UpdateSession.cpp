@@ -21,7 +21,7 @@ UpdateSession::UpdateSession(const Settings::Snapshot &settings, QObject *parent
     : QObject(parent)
     , settings_(settings)
     , client_(std::make_unique<TFtpClient>()) {
-    client_->Timeout = 15;
+    client_->Timeout = kSilenceTimeoutS;
     client_->Binary = true;
     client_->Options = ftpAcceptLF;
     client_->UserName = QStringLiteral("anonymous");
@@ -43,6 +43,10 @@ UpdateSession::UpdateSession(const Settings::Snapshot &settings, QObject *parent
         clientDone(request, error);
     };
     client_->OnSessionConnected = [this](quint16 error) {
+        if (leg_ == ftpReceiveAsync && road_->running())
+            road_->sessionConnected(error);
+        else if (leg_ == ftpDirectoryAsync)
+            listingConnected_ = error == 0;
         if (onSessionConnected)
             onSessionConnected(error);
     };
@@ -62,6 +66,22 @@ UpdateSession::UpdateSession(const Settings::Snapshot &settings, QObject *parent
     road_->onLog = [this](const QString &line) {
         display(line);
     };
+    const qint64 budgetMs = qint64(settings_.retryForSeconds) * 1000;
+    road_->retry.setBudgetMs(budgetMs);
+    listingRetry_.setBudgetMs(budgetMs);
+    listingPause_.setSingleShot(true);
+    connect(&listingPause_, &QTimer::timeout, this, &UpdateSession::listAgain);
+    progressTick_.setInterval(kProgressTickMs);
+    connect(&progressTick_, &QTimer::timeout, this, &UpdateSession::progressTick);
+}
+
+void UpdateSession::setRetryPauses(const std::vector<qint64> &pausesMs) {
+    road_->retry.pausesMs = pausesMs;
+    listingRetry_.pausesMs = pausesMs;
+}
+
+bool UpdateSession::pausing() const {
+    return listingPause_.isActive() || (road_->running() && road_->pausing());
 }
 
 UpdateSession::~UpdateSession() {
@@ -104,6 +124,9 @@ SysResult UpdateSession::list(const QString &siteEntry) {
     client_->HostFileName.clear();
     client_->LocalFileName = listingPath_;
     expectedSize_ = 0;
+    listingRetry_.restart();
+    listingAttempt_ = 1;
+    listingConnected_ = false;
     leg_ = ftpDirectoryAsync;
     try {
         client_->DirectoryAsync();
@@ -148,6 +171,8 @@ SysResult UpdateSession::download(const QString &siteEntry, const QString &name,
     expectedSize_ = expectedSize;
     throttle_.restart();
     meter_.restart();
+    lastCount_.reset();
+    lastNote_.clear();
     leg_ = ftpReceiveAsync;
     SysResult started;
     try {
@@ -158,6 +183,8 @@ SysResult UpdateSession::download(const QString &siteEntry, const QString &name,
     }
     if (!started)
         leg_ = ftpNone;
+    else
+        progressTick_.start();
     return started;
 }
 
@@ -165,6 +192,7 @@ void UpdateSession::cancel() {
     if (leg_ == ftpReceiveAsync) {
         road_->cancel(); // ends the road, which ends the leg
     } else if (leg_ == ftpDirectoryAsync) {
+        listingPause_.stop();
         client_->Abort();
         deleteListing();
         Result result;
@@ -180,8 +208,13 @@ UpdateStart UpdateSession::startVerified() const {
 
 void UpdateSession::clientProgress(qint64 count, bool &abort) {
     // Only the update's own bytes are shown, against the size the listing gave.
+    if (leg_ == ftpDirectoryAsync && count > 0)
+        listingRetry_.progressed();
     if (leg_ != ftpReceiveAsync || road_->stage() != Stage::Update)
         return;
+    if (!lastCount_ || count > *lastCount_)
+        lastByteAt_ = monotonicMs();
+    lastCount_ = count;
     meter_.record(count); // measured also when no size is known
     if (expectedSize_ <= 0)
         return;
@@ -191,7 +224,40 @@ void UpdateSession::clientProgress(qint64 count, bool &abort) {
 
 QString UpdateSession::measure(qint64 count, double expected) {
     meter_.record(count);
-    return meter_.rateText(expected);
+    const QString note = progressNote();
+    return note.isEmpty() ? meter_.rateText(expected) : note;
+}
+
+// Why the update's transfer shows no rate now ("" when it may show one).
+QString UpdateSession::progressNote() const {
+    if (leg_ != ftpReceiveAsync || road_->stage() != Stage::Update)
+        return {};
+    if (road_->pausing())
+        return waitingToTryAgainText(road_->pauseLeftMs());
+    if (lastCount_ && monotonicMs() - lastByteAt_ > kStallMs)
+        return stalledText();
+    return {};
+}
+
+// While the update's transfer runs: the count the throttle held back is shown even when no
+// more data comes, and the last count again when the progress's note changes.
+void UpdateSession::progressTick() {
+    if (leg_ != ftpReceiveAsync || road_->stage() != Stage::Update) {
+        progressTick_.stop();
+        return;
+    }
+    if (expectedSize_ <= 0 || !onProgress)
+        return;
+    bool abort = false; // the form's cancel ends the leg itself
+    if (const std::optional<qint64> count = throttle_.takePending()) {
+        onProgress(*count, abort);
+        return;
+    }
+    const QString note = progressNote();
+    if (note == lastNote_ || !lastCount_)
+        return;
+    lastNote_ = note;
+    onProgress(*lastCount_, abort);
 }
 
 // The count the throttle held back, once the update's transfer has ended.
@@ -215,14 +281,49 @@ void UpdateSession::listingDone(quint16 error) {
     result.request = ftpDirectoryAsync;
     if (error == 0) {
         result.kind = Result::Kind::Listed;
-    } else {
-        deleteListing(); // what a failed listing left behind
-        result.kind = Result::Kind::Failed;
-        result.error = error;
-        result.reason = client_->ErrorMessage();
-        result.lines << ftpErrorLine(*client_, error);
+        return finish(result);
     }
+    const bool retried = isResumableFailure(error);
+    const std::optional<qint64> pause = retried ? listingRetry_.nextPause() : std::nullopt;
+    if (pause) {
+        ++listingAttempt_;
+        display(QStringLiteral("! ") + client_->ErrorMessage());
+        if (leg_ != ftpDirectoryAsync)
+            return; // the log's handler cancelled the leg
+        display(retryLine(listingConnected_ ? RetryStep::Listing : RetryStep::Connect, *pause,
+                          listingAttempt_, listingRetry_.leftMs()));
+        if (leg_ != ftpDirectoryAsync)
+            return;
+        listingPause_.start(static_cast<int>(*pause));
+        return;
+    }
+    deleteListing(); // what a failed listing left behind
+    result.kind = Result::Kind::Failed;
+    result.error = error;
+    result.reason = client_->ErrorMessage();
+    result.lines << ftpErrorLine(*client_, error);
+    if (retried)
+        result.lines << budgetSpentLine(RetryStep::Listing, listingRetry_.budgetMs());
     finish(result);
+}
+
+// The listing's next try, into the same listing file (the client writes it anew).
+void UpdateSession::listAgain() {
+    if (leg_ != ftpDirectoryAsync)
+        return;
+    listingConnected_ = false;
+    try {
+        client_->DirectoryAsync();
+    } catch (const MwError &problem) {
+        // Boundary: this runs in the pause timer's event, where no form's guarded handler
+        // stands above it; the leg ends with the error as its result.
+        deleteListing();
+        Result result;
+        result.request = ftpDirectoryAsync;
+        result.reason = problem.message();
+        result.lines << problem.message();
+        finish(result);
+    }
 }
 
 void UpdateSession::roadStage(Stage stage) {
@@ -238,6 +339,7 @@ void UpdateSession::roadStage(Stage stage) {
 }
 
 void UpdateSession::roadEnded(const UpdateRoad::Result &roadResult) {
+    progressTick_.stop();
     showPendingCount();
     using RoadKind = UpdateRoad::Result::Kind;
     Result result;

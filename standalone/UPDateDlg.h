@@ -78,6 +78,7 @@ private:
     void showStartView();
     void startDownload(const ListingRow &row);
     void showCount(qint64 count);
+    void endRate();
     void stageEntered(UpdateSession::Stage stage);
     void startUpdate();
     void offerCloseOnly();

@@ -106,12 +106,23 @@ QString applyFtpMode(const QString &text, Snapshot &snapshot) {
     return {};
 }
 
+QString applyRetryFor(const QString &text, Snapshot &snapshot) {
+    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,5}$"));
+    const int seconds = digits.match(text).hasMatch() ? text.toInt() : -1;
+    if (seconds < 0 || seconds > 86400)
+        return QStringLiteral("\"%1\" is not a number of seconds from 0 to 86400.")
+            .arg(shown(text));
+    snapshot.retryForSeconds = seconds;
+    return {};
+}
+
 const std::vector<Key> &keys() {
     static const std::vector<Key> table = {
         {"site", "MWUPD_SITE_HOST", applySite},
         {"password", "MWUPD_FTP_PASSWORD", applyPassword},
         {kTrustedKeysName, "MWUPD_TRUSTED_KEY", applyTrustedKeys},
         {"ftp_mode", "MWUPD_FTP_MODE", applyFtpMode},
+        {"retry_for", "MWUPD_RETRY_FOR", applyRetryFor},
     };
     return table;
 }

@@ -14,6 +14,9 @@
 //   trusted_keys  MWUPD_TRUSTED_KEY     minisign public keys (base64 lines of .pub files),
 //                                       separated by commas or spaces
 //   ftp_mode      MWUPD_FTP_MODE        passive (default) or active
+//   retry_for     MWUPD_RETRY_FOR       seconds a failed step of a run is tried again,
+//                                       counted from the last byte that arrived (0 to
+//                                       86400; default 300; 0: never)
 //
 // A settings file is read line by line (lines end at LF; a CR before it is dropped). Each
 // line is one of:
@@ -42,6 +45,7 @@ struct [[nodiscard]] Snapshot {
     QString password = QStringLiteral("updates@mwhost.org");
     QStringList trustedKeys; // empty: nothing is trusted, which is a problem
     bool passiveFtpMode = true;
+    int retryForSeconds = 300;
     // One line per problem, naming the file and its line, or the variable, and the key.
     // A dialog fetches nothing while there is one.
     QStringList problems;

@@ -4,8 +4,10 @@
 // and exits 0 only for a verified update, which it then deletes.
 // Usage: road_download <host[:port]> <remote directory> <update name> <trusted key>
 // [active|passive]
+// The retry budget is MWUPD_RETRY_FOR's (seconds; 300 when it is not set).
 #include "common/core/LocalFiles.h"
 #include "common/core/MwError.h"
+#include "common/core/Settings.h"
 #include "common/core/UpdatePaths.h"
 #include "ftp/TFtpClient.h"
 #include "ftp/UpdateRoad.h"
@@ -62,6 +64,10 @@ int main(int argc, char **argv) {
     };
     UpdateRoad road(&client);
     road.onLog = printLine;
+    road.retry.setBudgetMs(qint64(Settings::read({}).retryForSeconds) * 1000);
+    client.OnSessionConnected = [&road](quint16 error) {
+        road.sessionConnected(error);
+    };
     // The client's request ends and bytes reach the road while it runs, as its session hands
     // them on.
     client.OnRequestDone = [&road](TFtpRequest, quint16 error) {

@@ -86,6 +86,10 @@ void ScriptedFtpServer::readCommands() {
 }
 
 void ScriptedFtpServer::answer(const QByteArray &verb, const QByteArray &argument) {
+    if (const auto silent = unanswered.find(verb); silent != unanswered.end() && *silent > 0) {
+        --*silent;
+        return;
+    }
     if ((verb == "EPSV" || verb == "PASV") && !replies.contains(verb)) {
         passive_ = true;
         const quint16 p = passivePort();
@@ -123,7 +127,7 @@ void ScriptedFtpServer::answer(const QByteArray &verb, const QByteArray &argumen
         restartAt_ = argument.toLongLong();
     if (verb == "LIST" || verb == "RETR") {
         retrieved_ = verb == "RETR" ? argument : QByteArray();
-        cut_ = cutTransfers > 0;
+        cut_ = cutTransfers > 0 && (cutOnly.isEmpty() || argument == cutOnly);
         if (cut_)
             --cutTransfers;
     }
