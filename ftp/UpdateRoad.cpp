@@ -217,9 +217,12 @@ void UpdateRoad::retryOrGiveUp(quint16 error) {
     const RetryStep step = stage == Stage::Update ? RetryStep::Update : RetryStep::Signature;
     const std::optional<qint64> pause = retry.nextPause();
     if (!pause) {
+        // A download that never reached the server says so; a later step names itself.
+        const bool neverConnected = stage == Stage::Update && received_ == 0 && !tryConnected_;
         Result result = resultOf(Result::Kind::Failed, client_->ErrorMessage(), error);
         result.lines << ftpErrorLine(*client_, error)
-                     << budgetSpentLine(step, retry.budgetMs(), received_, expectedSize_);
+                     << budgetSpentLine(neverConnected ? RetryStep::Connect : step,
+                                        retry.budgetMs(), received_, expectedSize_);
         return end(result);
     }
     int &attempt = stage == Stage::Update ? attempt_ : signatureAttempt_;

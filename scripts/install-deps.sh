@@ -10,7 +10,7 @@ packages=(
     python3-pyftpdlib vsftpd minisign fonts-dejavu-core libglib2.0-bin
     dpkg-dev binutils desktop-file-utils appstream lintian
     xvfb xauth xdotool libxcb1-dev
-    nftables iproute2
+    nftables iproute2 vde2
     "$@"
 )
 
