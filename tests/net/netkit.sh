@@ -228,6 +228,9 @@ use_sendfile=YES
 secure_chroot_dir=$work/empty
 seccomp_sandbox=NO
 xferlog_enable=NO
+# Each session stays in the site's namespace, where the trap finds it (a network namespace
+# of its own would hide it from "ip netns pids").
+isolate_network=NO
 CONF
     setsid ip netns exec "$ns_site" vsftpd "$work/vsftpd.conf" >"$work/vsftpd.log" 2>&1 &
     site_group=$!
