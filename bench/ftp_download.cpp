@@ -4,7 +4,7 @@
 // Usage: ftp_download <host[:port]> <remote directory> <remote file> <local file> [active|passive]
 // (the data connection's mode, passive by default)
 #include "common/core/MwError.h"
-#include "ftp/TFtpClient.h"
+#include "ftpclient/TFtpClient.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

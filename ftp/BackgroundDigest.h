@@ -6,7 +6,7 @@
 // worker hashes them where they are and lets each go when it is done. The queue is bounded
 // by the memory its buffers hold: when the worker falls that far behind, add() waits for it.
 
-#include "ftp/ReceiveBuffer.h"
+#include "ftpclient/ReceiveBuffer.h"
 
 #include <QByteArray>
 #include <QObject>

@@ -2,8 +2,9 @@
 
 #include "common/core/LocalFiles.h"
 #include "common/core/MwError.h"
+#include "common/core/PrivateFiles.h"
 #include "common/core/Text8.h"
-#include "common/core/UPDutil.h"
+#include "common/utility/UPDutil.h"
 
 #include <QCoreApplication>
 #include <QStringDecoder>
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <fcntl.h>
 
 QStringList splitListingText(const QByteArray &data) {
     QByteArray text = data;
@@ -32,6 +34,35 @@ QStringList splitListingText(const QByteArray &data) {
     return lines;
 }
 
+namespace {
+
+QString tooLargeMessage(const QString &path) {
+    return QCoreApplication::translate("ListingParser",
+                                       "The listing file \"%1\" is larger than %2 bytes.")
+        .arg(path, QString::number(kMaxListingBytes));
+}
+
+} // namespace
+
+QStringList checkedListingLines(const QByteArray &data) {
+    if (const qsizetype nul = data.indexOf('\0'); nul >= 0)
+        throw MwError(
+            QCoreApplication::translate("ListingParser",
+                                        "Line %1 of the listing holds a NUL byte; the listing "
+                                        "is not used.")
+                .arg(splitListingText(data.left(nul)).size() +
+                     (nul == 0 || data[nul - 1] == '\n' || data[nul - 1] == '\r' ? 1 : 0)));
+    const QStringList lines = splitListingText(data);
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        if (isUpdateLine(lines[i]) && listingFileName(lines[i]).isEmpty())
+            throw MwError(QCoreApplication::translate(
+                              "ListingParser",
+                              "Line %1 of the listing is not a listing line: \"%2\". The "
+                              "listing is not used.")
+                              .arg(QString::number(i + 1), readableName(lines[i]).left(80)));
+    return lines;
+}
+
 std::optional<QStringList> consumeListingFile(const QString &path) {
     if (!LocalFiles::fileExists(path))
         return std::nullopt;
@@ -43,10 +74,30 @@ std::optional<QStringList> consumeListingFile(const QString &path) {
     // the next listing.
     (void)LocalFiles::deleteFile(path);
     if (tooLarge)
-        throw MwError(QCoreApplication::translate(
-                          "ListingParser", "The listing file \"%1\" is larger than %2 bytes.")
-                          .arg(path, QString::number(kMaxListingBytes)));
-    return splitListingText(*data);
+        throw MwError(tooLargeMessage(path));
+    return checkedListingLines(*data);
+}
+
+std::optional<QStringList> consumeListingFile(const CheckedDirectory &directory,
+                                              const QString &name) {
+    const QString path = directory.path() + u'/' + name;
+    const int fd =
+        ::openat(directory.fd(), toBytes8(name).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0 && errno == ENOENT)
+        return std::nullopt;
+    if (fd < 0)
+        throw MwError(
+            SysResult::fromErrno(QCoreApplication::translate("SysResult", "Cannot open"), path)
+                .errorText());
+    const SharedFd file(fd);
+    const SysValue<QByteArray> data = LocalFiles::readOpenFile(fd, path, kMaxListingBytes);
+    const bool tooLarge = data.result().errorCode() == EFBIG;
+    (void)removePrivateFile(directory, name); // before any line is examined
+    if (tooLarge)
+        throw MwError(tooLargeMessage(path));
+    if (!data)
+        throw MwError(data.errorText());
+    return checkedListingLines(*data);
 }
 
 bool isUpdateLine(const QString &line) {
@@ -99,10 +150,24 @@ qsizetype columnsOf(const QString &text) {
     return columns;
 }
 
-qint32 sizeOf(const QString &sizeText) {
+qint64 sizeOf(const QString &sizeText) {
     bool ok = false;
-    const qint32 size = sizeText.toInt(&ok, 10);
-    return ok ? size : 0;
+    const qint64 size = sizeText.toLongLong(&ok, 10);
+    return ok && size > 0 ? size : 0;
+}
+
+// The name as the row shows it: a format character (one that would reorder or hide the
+// text around it) as U+FFFD, so that the row shows what the name holds.
+QString shownName(const QString &name) {
+    QString shown;
+    for (const char32_t c : QStringView(readableName(name)).toUcs4()) {
+        const QChar::Category category = QChar::category(c);
+        if (category == QChar::Other_Format)
+            shown += QChar(QChar::ReplacementCharacter);
+        else
+            shown += QString::fromUcs4(&c, 1);
+    }
+    return shown;
 }
 
 } // namespace
@@ -110,7 +175,7 @@ qint32 sizeOf(const QString &sizeText) {
 ListingRow makeListingRow(const QString &line) {
     ListingRow row;
     row.fileName = listingFileName(line);
-    const QString shown = readableName(row.fileName);
+    const QString shown = shownName(row.fileName);
     const QString size = ExtractField(4, line, QStringLiteral(" "), QString());
     const qsizetype padding = std::max<qsizetype>(0, 11 - columnsOf(shown));
     row.text = shown + QString(padding, u' ') + u' ' + size.rightJustified(8, u' ');

@@ -3,6 +3,8 @@
 // The listing file (a server's LIST output saved locally), the rule that picks update lines
 // out of it, and the listing row that stands for one update in the user's list.
 
+#include "ftpclient/FtpLimits.h"
+
 #include <QList>
 #include <QMetaType>
 #include <QString>
@@ -10,22 +12,30 @@
 
 #include <optional>
 
+class CheckedDirectory;
+
 // The listing file's name, which createListingFile (common/core/UpdatePaths.h) gives a random
 // ending in the private runtime or data directory. One spelling in both deliverables:
 // Linux names are case-sensitive.
 inline const QString kListingFileName = QStringLiteral("FTPDir.TXT");
 
-// The largest listing the system takes, in bytes: the FTP client's listing request ends with
-// an error past it, and a larger listing file is not read.
-inline constexpr qint64 kMaxListingBytes = 8 * 1024 * 1024;
-
 // The lines of a listing text: lines end at CR LF, LF or CR; a NUL ends the text.
 QStringList splitListingText(const QByteArray &data);
 
-// Reads the listing file's lines and deletes the file before any line is examined.
-// Nothing when the file does not exist. Raises MwError when it exists but cannot be read,
-// or holds more than kMaxListingBytes (it is deleted then too).
+// The lines of a listing file's content (splitListingText) for the list: a NUL byte, or an
+// update line without a name, raises MwError naming the line, rather than losing rows
+// without a word.
+QStringList checkedListingLines(const QByteArray &data);
+
+// Reads the listing file's lines (checkedListingLines) and deletes the file before any line
+// is examined. Nothing when the file does not exist. Raises MwError when it exists but
+// cannot be read, or holds more than kMaxListingBytes, the most the FTP client lists (it is
+// deleted then too).
 std::optional<QStringList> consumeListingFile(const QString &path = kListingFileName);
+// The same for the listing file `name` in its held directory, read and deleted through the
+// directory's descriptor.
+std::optional<QStringList> consumeListingFile(const CheckedDirectory &directory,
+                                              const QString &name);
 
 // True when the line ends in ".exe" in any letter case, with nothing after it.
 bool isUpdateLine(const QString &line);
@@ -44,13 +54,14 @@ QString readableName(const QString &name);
 
 // One update of a listing: the row the user sees, and what choosing the row gives.
 struct ListingRow {
-    // The readable name padded to 11 columns, one space, field 4 right-aligned in 8.
+    // The readable name (format characters shown as U+FFFD) padded to 11
+    // columns, one space, field 4 right-aligned in 8.
     QString text;
     // The name as the server sent it (8-bit text): what RETR asks for.
     QString fileName;
-    // The size column (up to 32 characters after the name, trimmed) as a signed 32-bit
-    // decimal; 0 when it is not one.
-    qint32 size = 0;
+    // The size column (up to 32 characters after the name, trimmed) as a 64-bit decimal;
+    // 0 when it is not one or not above 0 (no usable size).
+    qint64 size = 0;
 
     bool operator==(const ListingRow &) const = default;
 };

@@ -1,7 +1,7 @@
 #include "ftp/RetryBudget.h"
 
 #include "ftp/ProgressThrottle.h"
-#include "ftp/TransferProgress.h"
+#include "ftp/TransferMeter.h"
 
 #include <QCoreApplication>
 

@@ -1,6 +1,6 @@
 #include "ftp/TransferResume.h"
 
-#include "ftp/TFtpClient.h"
+#include "ftpclient/TFtpClient.h"
 
 bool isResumableFailure(quint16 error) {
     switch (error) {

@@ -2,11 +2,11 @@
 
 #include "common/core/LocalFiles.h"
 #include "common/core/SysResult.h"
-#include "common/core/UPDutil.h"
 #include "common/core/UpdatePaths.h"
 #include "common/formkit/ErrorBox.h"
 #include "common/formkit/WindowHelpers.h"
-#include "ftp/TransferProgress.h"
+#include "common/utility/UPDutil.h"
+#include "ftp/TransferMeter.h"
 
 #include <QCloseEvent>
 #include <QFrame>
@@ -108,7 +108,7 @@ int TUPDftpDlg::RunListing(const QString &siteEntry) {
 }
 
 int TUPDftpDlg::RunDownload(const QString &siteEntry, const QString &hostFileName,
-                            qint32 expectedSize, const QString &localPath) {
+                            qint64 expectedSize, const QString &localPath) {
     Verified = VerifiedUpdate();
     // The session saves an update under its name in the updates directory, and nowhere else.
     const std::optional<QString> updatePath = UpdateSession::updatePathOf(hostFileName);
@@ -264,14 +264,13 @@ bool FetchListing(QWidget *owner, const QString &siteEntry, QList<ListingRow> &t
 }
 
 bool FetchFile(QWidget *owner, const QString &siteEntry, const QString &hostFileName,
-               qint32 expectedSize, const QString &localPath, VerifiedUpdate *verified,
+               qint64 expectedSize, const QString &localPath, VerifiedUpdate *verified,
                const Settings::Snapshot &settings) {
     TUPDftpDlg dialog(owner, settings);
     const int result = dialog.RunDownload(siteEntry, hostFileName, expectedSize, localPath);
     if (result == TUPDftpDlg::kNoDirectory)
         showErrorBox(owner, dialog.DirectoryProblem);
-    const bool fetched = result == TUPDftpDlg::kSucceeded && dialog.Verified.isValid() &&
-                         LocalFiles::fileExists(localPath);
+    const bool fetched = result == TUPDftpDlg::kSucceeded && dialog.Verified.isPresent();
     if (verified)
         *verified = fetched ? dialog.Verified : VerifiedUpdate();
     return fetched;

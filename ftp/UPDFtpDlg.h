@@ -8,8 +8,8 @@
 #include "common/core/VerifiedUpdate.h"
 #include "common/formkit/FormKit.h"
 #include "ftp/ListingParser.h"
-#include "ftp/TFtpClient.h"
 #include "ftp/UpdateSession.h"
+#include "ftpclient/TFtpClient.h"
 
 #include <QList>
 
@@ -47,7 +47,7 @@ public:
     // does when the download cannot start (the update's file cannot be made). The log's
     // first line names the local directory. Returns 3 at once when the update cannot be saved
     // at localPath or the updates directory cannot be made (DirectoryProblem then says why).
-    int RunDownload(const QString &siteEntry, const QString &hostFileName, qint32 expectedSize,
+    int RunDownload(const QString &siteEntry, const QString &hostFileName, qint64 expectedSize,
                     const QString &localPath);
 
     // The session's events.
@@ -98,5 +98,5 @@ bool FetchListing(QWidget *owner, const QString &siteEntry, QList<ListingRow> &t
 // saved is told in a message box. Raises MwError when the request cannot be started. The
 // client is set up and the update checked with settings, as for FetchListing.
 bool FetchFile(QWidget *owner, const QString &siteEntry, const QString &hostFileName,
-               qint32 expectedSize, const QString &localPath, VerifiedUpdate *verified = nullptr,
+               qint64 expectedSize, const QString &localPath, VerifiedUpdate *verified = nullptr,
                const Settings::Snapshot &settings = Settings::load());

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -25,6 +26,36 @@ UpdateRoad::Result resultOf(UpdateRoad::Result::Kind kind, const QString &reason
 }
 
 } // namespace
+
+// The name must fit the updates directory's file system, or nothing can be saved under it.
+SysResult UpdateRoad::nameFits(const CheckedDirectory &directory, const QString &name) {
+    const long nameMax = ::fpathconf(directory.fd(), _PC_NAME_MAX);
+    const qsizetype bytes = toBytes8(name).size();
+    if (nameMax <= 0 || bytes <= nameMax)
+        return {};
+    return SysResult::failure(
+        QCoreApplication::translate("UpdateRoad",
+                                    "Refused to download \"%1...\": name too long (%2 bytes; "
+                                    "the file system allows %3).")
+            .arg(name.left(60), QString::number(bytes), QString::number(nameMax)),
+        ENAMETOOLONG);
+}
+
+QString UpdateRoad::tooLargeMessage(const QString &name, qint64 size) const {
+    return QCoreApplication::translate("UpdateRoad",
+                                       "Refused to download \"%1\": the listing gives %2 bytes, "
+                                       "more than the %3 bytes of max_update_size "
+                                       "(MWUPD_MAX_UPDATE_SIZE).")
+        .arg(name, QString::number(size), QString::number(maxUpdateSize));
+}
+
+QString UpdateRoad::boundMessage() const {
+    return QCoreApplication::translate("UpdateRoad",
+                                       "The update is larger than %1 bytes, the bound set by "
+                                       "max_update_size (MWUPD_MAX_UPDATE_SIZE) for an update "
+                                       "whose listing gives no size.")
+        .arg(maxUpdateSize);
+}
 
 UpdateRoad::UpdateRoad(TFtpClient *client, QObject *parent)
     : QObject(parent)
@@ -52,9 +83,13 @@ SysResult UpdateRoad::start(const QString &name, qint64 expectedSize,
             QCoreApplication::translate("UpdateRoad", "An update download is already running."));
     if (!isPlainFileName(name) || !isPlainFileName(signatureFileName(name)))
         return SysResult::failure(refusedNameMessage(name));
+    if (expectedSize > maxUpdateSize)
+        return SysResult::failure(tooLargeMessage(name, expectedSize));
     const SysValue<CheckedDirectory> directory = openUpdatesDirectory();
     if (!directory)
         return directory.result();
+    if (const SysResult fits = nameFits(*directory, name); !fits)
+        return fits;
     // Whatever stands at this name is not what this road will check.
     if (const SysResult removed = removePrivateFile(*directory, name); !removed)
         return removed;
@@ -146,7 +181,8 @@ void UpdateRoad::receiveUpdate() {
     client_->HostFileName = name_;
     client_->LocalFileName = updatePath_;
     client_->LocalFileHandle = file_.get();
-    client_->ByteLimit = expectedSize_ > 0 ? expectedSize_ : -1;
+    // A listing without a usable size gives no bound of its own: max_update_size does.
+    client_->ByteLimit = expectedSize_ > 0 ? expectedSize_ : maxUpdateSize;
     client_->RestartAt = received_;
     tryConnected_ = false;
     client_->ReceiveAsync();
@@ -165,6 +201,8 @@ void UpdateRoad::receiveSignature() {
 }
 
 void UpdateRoad::updateDone(quint16 error) {
+    if (error == ftpErrTooMuchData && expectedSize_ <= 0)
+        return end(resultOf(Result::Kind::Refused, boundMessage()));
     if (error == ftpErrTooMuchData)
         return end(resultOf(Result::Kind::Refused,
                             QCoreApplication::translate(

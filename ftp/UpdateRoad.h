@@ -24,12 +24,13 @@
 // budget left, and the road's result which step gave up once the budget is spent.
 
 #include "common/core/PrivateFiles.h"
+#include "common/core/Settings.h"
 #include "common/core/SysResult.h"
 #include "common/core/VerifiedUpdate.h"
-#include "ftp/ReceiveBuffer.h"
 #include "ftp/RetryBudget.h"
-#include "ftp/TFtpClient.h"
 #include "ftp/TransferResume.h"
+#include "ftpclient/ReceiveBuffer.h"
+#include "ftpclient/TFtpClient.h"
 
 #include <QPointer>
 #include <QStringList>
@@ -63,9 +64,11 @@ public:
 
     // Downloads `name` from the client's directory into the updates directory
     // (openUpdatesDirectory). `expectedSize` is the listing's size (0: unknown): a server
-    // that sends more ends the road Refused; `trustedKeys` the keys any one of which may
-    // have signed it. Says why when the name is not a plain file name, the updates directory
-    // cannot be used or the update's file cannot be made; raises MwError as the client's
+    // that sends more (or more than maxUpdateSize when it is unknown) ends the road Refused;
+    // `trustedKeys` the keys any one of which may have signed it. Says why when the name is
+    // not a plain file name or longer than the file system takes ("name too long"), the
+    // listed size is above maxUpdateSize, the updates directory cannot be used or the
+    // update's file cannot be made; raises MwError as the client's
     // ReceiveAsync does. Nothing has started then.
     [[nodiscard]] SysResult start(const QString &name, qint64 expectedSize,
                                   const QStringList &trustedKeys);
@@ -93,6 +96,9 @@ public:
 
     // How long failed steps are tried again; tests shorten the pauses.
     RetryBudget retry;
+    // The largest update taken (the max_update_size setting): a listed size above it is
+    // refused before any transfer, and it bounds a download whose listing gave no size.
+    qint64 maxUpdateSize = Settings::kDefaultMaxUpdateSize;
 
     // The road enters a stage (Signature: every byte of the update has arrived).
     std::function<void(Stage stage)> onStage;
@@ -114,6 +120,9 @@ private:
     void end(Result result);
     void deleteFiles(QStringList *lines);
     void releaseClient();
+    static SysResult nameFits(const CheckedDirectory &directory, const QString &name);
+    QString tooLargeMessage(const QString &name, qint64 size) const;
+    QString boundMessage() const;
 
     QPointer<TFtpClient> client_;
     Stage stage_ = Stage::Idle;

@@ -8,10 +8,13 @@
 
 #include <QCoreApplication>
 
+#include <unistd.h>
+#include <utility>
+
 namespace {
 
 // The listing file of a new listing: a private file of its own, or why none could be made.
-SysValue<QString> newListingFile() {
+SysValue<ListingFile> newListingFile() {
     return createListingFile(kListingFileName);
 }
 
@@ -56,6 +59,7 @@ UpdateSession::UpdateSession(const Settings::Snapshot &settings, QObject *parent
     };
 
     road_ = std::make_unique<UpdateRoad>(client_.get());
+    road_->maxUpdateSize = settings_.maxUpdateSize;
     road_->onStage = [this](Stage stage) {
         roadStage(stage);
     };
@@ -115,14 +119,18 @@ void UpdateSession::requireIdle() const {
 SysResult UpdateSession::list(const QString &siteEntry) {
     requireIdle();
     deleteListing(); // one listing at a time
-    const SysValue<QString> listing = newListingFile();
+    const SysValue<ListingFile> listing = newListingFile();
     if (!listing)
         return listing.result();
-    listingPath_ = *listing;
+    listing_ = *listing;
+    listingPath_ = listing_.path();
     display(QCoreApplication::translate("UpdateSession", "Connecting..."));
     setSite(siteEntry);
     client_->HostFileName.clear();
+    // Written through the descriptor of the file made in the held directory; the name is
+    // for messages.
     client_->LocalFileName = listingPath_;
+    client_->LocalFileHandle = listing_.file.get();
     expectedSize_ = 0;
     listingRetry_.restart();
     listingAttempt_ = 1;
@@ -138,9 +146,10 @@ SysResult UpdateSession::list(const QString &siteEntry) {
 }
 
 std::optional<QList<ListingRow>> UpdateSession::takeListing() {
-    if (listingPath_.isEmpty())
+    if (!listing_.directory.isOpen())
         return std::nullopt;
-    const std::optional<QStringList> lines = consumeListingFile(listingPath_);
+    const ListingFile listing = std::exchange(listing_, ListingFile());
+    const std::optional<QStringList> lines = consumeListingFile(listing.directory, listing.name);
     if (!lines)
         return std::nullopt;
     return listingRows(*lines);
@@ -148,8 +157,11 @@ std::optional<QList<ListingRow>> UpdateSession::takeListing() {
 
 void UpdateSession::deleteListing() {
     // A listing file that cannot be deleted is a private file nothing reads again.
-    if (!listingPath_.isEmpty())
-        (void)LocalFiles::deleteFile(listingPath_);
+    if (client_ && client_->LocalFileHandle == listing_.file.get())
+        client_->LocalFileHandle = -1;
+    if (listing_.directory.isOpen())
+        (void)removePrivateFile(listing_.directory, listing_.name);
+    listing_ = ListingFile();
 }
 
 std::optional<QString> UpdateSession::updatePathOf(const QString &name) {
@@ -277,14 +289,19 @@ void UpdateSession::clientDone(TFtpRequest request, quint16 error) {
 }
 
 void UpdateSession::listingDone(quint16 error) {
+    // A new try writes the same file through the same descriptor (listAgain).
+    const bool retried = error != 0 && isResumableFailure(error);
+    const std::optional<qint64> pause = retried ? listingRetry_.nextPause() : std::nullopt;
+    if (!pause) {
+        client_->LocalFileHandle = -1;
+        listing_.file.reset(); // written: read and deleted through the directory
+    }
     Result result;
     result.request = ftpDirectoryAsync;
     if (error == 0) {
         result.kind = Result::Kind::Listed;
         return finish(result);
     }
-    const bool retried = isResumableFailure(error);
-    const std::optional<qint64> pause = retried ? listingRetry_.nextPause() : std::nullopt;
     if (pause) {
         ++listingAttempt_;
         display(QStringLiteral("! ") + client_->ErrorMessage());
@@ -312,6 +329,20 @@ void UpdateSession::listAgain() {
     if (leg_ != ftpDirectoryAsync)
         return;
     listingConnected_ = false;
+    // The client writes through the descriptor where it stands: what a cut try wrote goes.
+    const int fd = listing_.file.get();
+    if (::ftruncate(fd, 0) != 0 || ::lseek(fd, 0, SEEK_SET) != 0) {
+        const QString problem =
+            SysResult::fromErrno(QCoreApplication::translate("UpdateSession", "Cannot write"),
+                                 listingPath_)
+                .errorText();
+        deleteListing();
+        Result result;
+        result.request = ftpDirectoryAsync;
+        result.reason = problem;
+        result.lines << problem;
+        return finish(result);
+    }
     try {
         client_->DirectoryAsync();
     } catch (const MwError &problem) {

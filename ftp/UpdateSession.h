@@ -19,14 +19,15 @@
 
 #include "common/core/Settings.h"
 #include "common/core/SysResult.h"
+#include "common/core/UpdatePaths.h"
 #include "common/core/VerifiedUpdate.h"
 #include "ftp/ListingParser.h"
 #include "ftp/ProgressThrottle.h"
 #include "ftp/RetryBudget.h"
-#include "ftp/TFtpClient.h"
-#include "ftp/TransferProgress.h"
+#include "ftp/TransferMeter.h"
 #include "ftp/TransferResume.h"
 #include "ftp/UpdateRoad.h"
+#include "ftpclient/TFtpClient.h"
 
 #include <QList>
 #include <QObject>
@@ -157,6 +158,7 @@ private:
     std::unique_ptr<UpdateRoad> road_; // after the client: it goes first
     TFtpRequest leg_ = ftpNone;
     QString listingPath_;
+    ListingFile listing_; // the listing's file in its held directory, until it is read
     qint64 expectedSize_ = 0;
     RetryBudget listingRetry_;
     int listingAttempt_ = 1;

@@ -2,7 +2,7 @@
 // (the bytes between NULs), each quoted and joined by blanks, split back into exactly those
 // words.
 
-#include "common/core/UPDutil.h"
+#include "common/utility/UPDutil.h"
 #include "fuzz/FuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {

@@ -4,7 +4,7 @@
 // agree with its rule (a plain re-reading of it that copies the rest of the text for every piece,
 // fine for short texts) for any index, and every row must keep the name it was made from.
 
-#include "common/core/UPDutil.h"
+#include "common/utility/UPDutil.h"
 #include "ftp/ListingParser.h"
 #include "fuzz/FuzzSupport.h"
 

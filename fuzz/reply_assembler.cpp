@@ -2,7 +2,7 @@
 // first byte picks the line-end option and the chunk size; whatever the bytes, every reply
 // handed out is well formed and no read leaves more than the assembler's bound held.
 
-#include "ftp/FtpReplyAssembler.h"
+#include "ftpclient/FtpReplyAssembler.h"
 #include "fuzz/FuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {

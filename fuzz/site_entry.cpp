@@ -4,7 +4,7 @@
 
 #include "common/core/HostPort.h"
 #include "common/core/MwError.h"
-#include "ftp/FtpEndpoint.h"
+#include "ftpclient/FtpEndpoint.h"
 #include "fuzz/FuzzSupport.h"
 
 namespace {

@@ -8,6 +8,9 @@ Every catch clause in the project's code outside tests/ is listed unless it is
     in its block or on the three lines before it, saying why.
 Any catch can catch MwError (by its type, std::exception or ...), so each one needs a
 reason. Exits 1 when one is listed.
+
+Usage: check-catches.py ROOT FOLDER... (the folders below ROOT to read, as ctest passes them:
+the source folders of CMakeLists.txt, the benchmarks and the fuzz harnesses).
 """
 
 import pathlib
@@ -15,7 +18,7 @@ import re
 import sys
 
 ROOT = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else ".").resolve()
-FOLDERS = ["common", "ftp", "wizard", "standalone", "host", "bench", "fuzz"]
+FOLDERS = sys.argv[2:]
 GUARD = pathlib.Path("common/formkit/ErrorBox.cpp")
 CATCH = re.compile(r"\bcatch\s*\(")
 
@@ -41,8 +44,14 @@ def block_after(lines, start, column):
 
 
 def main():
+    if not FOLDERS:
+        print(__doc__)
+        return 2
     listed = []
     for folder in FOLDERS:
+        if not (ROOT / folder).is_dir():
+            print(f"{folder}: no such folder below {ROOT}")
+            return 2
         for path in sorted((ROOT / folder).rglob("*")):
             if path.suffix not in (".cpp", ".h"):
                 continue

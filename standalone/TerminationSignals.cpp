@@ -1,6 +1,6 @@
 #include "standalone/TerminationSignals.h"
 
-#include "common/core/UPDutil.h"
+#include "common/utility/UPDutil.h"
 
 #include <QSocketNotifier>
 

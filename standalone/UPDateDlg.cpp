@@ -1,12 +1,12 @@
 #include "standalone/UPDateDlg.h"
 
 #include "common/core/Settings.h"
-#include "common/core/UPDutil.h"
 #include "common/formkit/ErrorBox.h"
 #include "common/formkit/FormKit.h"
 #include "common/formkit/WindowHelpers.h"
+#include "common/utility/UPDutil.h"
 #include "ftp/ListingParser.h"
-#include "ftp/TransferProgress.h"
+#include "ftp/TransferMeter.h"
 #include "wizard/UPDedDlg.h"
 
 #include <QComboBox>

@@ -8,8 +8,8 @@
 #include "common/core/VerifiedUpdate.h"
 #include "common/formkit/FormKit.h"
 #include "ftp/ListingParser.h"
-#include "ftp/TFtpClient.h"
 #include "ftp/UpdateSession.h"
+#include "ftpclient/TFtpClient.h"
 
 #include <memory>
 #include <optional>

@@ -3,7 +3,7 @@
 #include "common/formkit/ErrorBox.h"
 #include "common/formkit/FormKit.h"
 #include "common/formkit/WindowHelpers.h"
-#include "ftp/TFtpClient.h"
+#include "ftpclient/TFtpClient.h"
 #include "standalone/UPDateDlg.h"
 
 #include <QFrame>

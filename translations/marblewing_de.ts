@@ -32,6 +32,37 @@
     </message>
 </context>
 <context>
+    <name>DirectoryWalk</name>
+    <message>
+        <source>user %1</source>
+        <translation>Benutzer %1</translation>
+    </message>
+    <message>
+        <source>every user</source>
+        <translation>jedem Benutzer</translation>
+    </message>
+    <message>
+        <source>group %1</source>
+        <translation>Gruppe %1</translation>
+    </message>
+    <message>
+        <source>The file %1 may be changed by %2; it is not used.</source>
+        <translation>Die Datei %1 kann von %2 geändert werden; sie wird nicht verwendet.</translation>
+    </message>
+    <message>
+        <source>The directory %1 may be changed by %2; it is not used.</source>
+        <translation>Das Verzeichnis %1 kann von %2 geändert werden; es wird nicht verwendet.</translation>
+    </message>
+    <message>
+        <source>%1 is not a regular file; it is not used.</source>
+        <translation>%1 ist keine reguläre Datei; sie wird nicht verwendet.</translation>
+    </message>
+    <message>
+        <source>The symbolic link %1 belongs to user %2; it is not followed.</source>
+        <translation>Der symbolische Link %1 gehört Benutzer %2; ihm wird nicht gefolgt.</translation>
+    </message>
+</context>
+<context>
     <name>ErrorBox</name>
     <message>
         <source>An unexpected error occurred.</source>
@@ -139,6 +170,14 @@
         <translation>Die Listendatei „%1“ ist größer als %2 Bytes.</translation>
     </message>
     <message>
+        <source>Line %1 of the listing holds a NUL byte; the listing is not used.</source>
+        <translation>Zeile %1 der Liste enthält ein NUL-Byte; die Liste wird nicht verwendet.</translation>
+    </message>
+    <message>
+        <source>Line %1 of the listing is not a listing line: &quot;%2&quot;. The listing is not used.</source>
+        <translation>Zeile %1 der Liste ist keine Listenzeile: „%2“. Die Liste wird nicht verwendet.</translation>
+    </message>
+    <message>
         <source>The site lists no update (no file ending in .exe).</source>
         <translation>Die Site bietet kein Update an (keine Datei mit der Endung .exe).</translation>
     </message>
@@ -178,10 +217,6 @@
     <message>
         <source>The directory %1 may be written by other users; it is not used.</source>
         <translation>Das Verzeichnis %1 darf von anderen Benutzern beschrieben werden; es wird nicht verwendet.</translation>
-    </message>
-    <message>
-        <source>The directory %1 was moved or replaced.</source>
-        <translation>Das Verzeichnis %1 wurde verschoben oder ersetzt.</translation>
     </message>
 </context>
 <context>
@@ -321,6 +356,10 @@
         <source>Settings file %1, key trusted_keys: no trusted key is set, so no update can be verified. Set it (or MWUPD_TRUSTED_KEY) to the publisher&apos;s minisign public key, the second line of their .pub file.</source>
         <translation>Einstellungsdatei %1, Schlüssel trusted_keys: Es ist kein vertrauenswürdiger Schlüssel gesetzt, daher kann kein Update geprüft werden. Setzen Sie ihn (oder MWUPD_TRUSTED_KEY) auf den öffentlichen minisign-Schlüssel des Herausgebers, die zweite Zeile seiner .pub-Datei.</translation>
     </message>
+    <message>
+        <source>Settings file %1 is not read: %2</source>
+        <translation>Die Einstellungsdatei %1 wird nicht gelesen: %2</translation>
+    </message>
 </context>
 <context>
     <name>SysResult</name>
@@ -371,10 +410,6 @@
     <message>
         <source>Cannot examine</source>
         <translation>Fehler beim Prüfen von</translation>
-    </message>
-    <message>
-        <source>Cannot create the updates directory</source>
-        <translation>Fehler beim Anlegen des Update-Verzeichnisses</translation>
     </message>
     <message>
         <source>Cannot open the verified update</source>
@@ -498,121 +533,6 @@
     <message>
         <source> In active mode the server connects back to this computer, and a firewall or NAT may block that; passive mode may work.</source>
         <translation> Im aktiven Modus verbindet sich der Server zurück zu diesem Computer, und eine Firewall oder NAT kann das verhindern; der passive Modus funktioniert vielleicht.</translation>
-    </message>
-</context>
-<context>
-    <name>TUPDateMwDlg</name>
-    <message>
-        <source>This wizard will download and start the install process for 
-Marblewing updates. Downloaded files will be placed in &apos;updates&apos;, 
-a subdirectory of the MW home dir.
-
-Select an FTP site from the drop-down list below. Then click the 
-&apos;Next&apos; button and I&apos;ll go online to get a list of updates available 
-there. </source>
-        <translation>Dieser Assistent lädt Marblewing-Updates herunter und startet ihre 
-Installation. Heruntergeladene Dateien werden in &apos;updates&apos; abgelegt, 
-einem Unterverzeichnis des MW-Basisverzeichnisses.
-
-Wählen Sie unten in der Liste eine FTP-Site. Klicken Sie dann auf 
-„Weiter“, und ich hole online eine Liste der dort verfügbaren 
-Updates. </translation>
-    </message>
-    <message>
-        <source> Update Wizard</source>
-        <translation> Update-Assistent</translation>
-    </message>
-    <message>
-        <source>Cancel</source>
-        <translation>Abbrechen</translation>
-    </message>
-    <message>
-        <source>Next</source>
-        <translation>Weiter</translation>
-    </message>
-    <message>
-        <source>Back</source>
-        <translation>Zurück</translation>
-    </message>
-    <message>
-        <source>The update settings cannot be used:
-
-%1
-
-Nothing is fetched until they are mended.</source>
-        <translation>Die Update-Einstellungen können nicht verwendet werden:
-
-%1
-
-Es wird nichts abgerufen, bis sie berichtigt sind.</translation>
-    </message>
-    <message>
-        <source>Introduction</source>
-        <translation>Einführung</translation>
-    </message>
-    <message>
-        <source>Get the Marblewing update from this site</source>
-        <translation>Das Marblewing-Update von dieser Site holen</translation>
-    </message>
-    <message>
-        <source>Update site</source>
-        <translation>Update-Site</translation>
-    </message>
-    <message>
-        <source>Edit the list of MW download sites</source>
-        <translation>Die Liste der MW-Download-Sites bearbeiten</translation>
-    </message>
-    <message>
-        <source>Edit sites</source>
-        <translation>Sites bearbeiten</translation>
-    </message>
-    <message>
-        <source>With your mouse, select the update you wish to download and install. Then click &apos;Next&apos; and I&apos;ll retrieve the file.</source>
-        <translation>Wählen Sie mit der Maus das Update, das Sie herunterladen und installieren möchten. Klicken Sie dann auf „Weiter“, und ich hole die Datei.</translation>
-    </message>
-    <message>
-        <source>Name</source>
-        <translation>Name</translation>
-    </message>
-    <message>
-        <source>Size</source>
-        <translation>Größe</translation>
-    </message>
-    <message>
-        <source>Columns</source>
-        <translation>Spalten</translation>
-    </message>
-    <message>
-        <source>Name, Size</source>
-        <translation>Name, Größe</translation>
-    </message>
-    <message>
-        <source>Updates</source>
-        <translation>Updates</translation>
-    </message>
-    <message>
-        <source>Columns: Name, Size (bytes)</source>
-        <translation>Spalten: Name, Größe (Bytes)</translation>
-    </message>
-    <message>
-        <source>That&apos;s it!  We got the file!</source>
-        <translation>Geschafft!  Die Datei ist da!</translation>
-    </message>
-    <message>
-        <source>Run the Marblewing Setup program, and you&apos;re finished.</source>
-        <translation>Starten Sie das Marblewing-Setup, dann sind Sie fertig.</translation>
-    </message>
-    <message>
-        <source>Run Setup</source>
-        <translation>Setup starten</translation>
-    </message>
-    <message>
-        <source>Confirm</source>
-        <translation>Bestätigen</translation>
-    </message>
-    <message>
-        <source>Cancel Marblewing update?</source>
-        <translation>Marblewing-Update abbrechen?</translation>
     </message>
 </context>
 <context>
@@ -781,6 +701,18 @@ Es wird nichts abgerufen, bis sie berichtigt sind.</translation>
         <source>The verified update cannot be made executable. The update was deleted and is not started.</source>
         <translation>Das geprüfte Update kann nicht ausführbar gemacht werden. Das Update wurde gelöscht und wird nicht gestartet.</translation>
     </message>
+    <message>
+        <source>Refused to download &quot;%1...&quot;: name too long (%2 bytes; the file system allows %3).</source>
+        <translation>Herunterladen von „%1...“ abgelehnt: Name zu lang (%2 Bytes; das Dateisystem erlaubt %3).</translation>
+    </message>
+    <message>
+        <source>Refused to download &quot;%1&quot;: the listing gives %2 bytes, more than the %3 bytes of max_update_size (MWUPD_MAX_UPDATE_SIZE).</source>
+        <translation>Herunterladen von „%1“ abgelehnt: Die Liste nennt %2 Bytes, mehr als die %3 Bytes von max_update_size (MWUPD_MAX_UPDATE_SIZE).</translation>
+    </message>
+    <message>
+        <source>The update is larger than %1 bytes, the bound set by max_update_size (MWUPD_MAX_UPDATE_SIZE) for an update whose listing gives no size.</source>
+        <translation>Das Update ist größer als %1 Bytes, die Grenze, die max_update_size (MWUPD_MAX_UPDATE_SIZE) für ein Update ohne Größenangabe in der Liste setzt.</translation>
+    </message>
 </context>
 <context>
     <name>UpdateSession</name>
@@ -791,6 +723,10 @@ Es wird nichts abgerufen, bis sie berichtigt sind.</translation>
     <message>
         <source>Connecting...</source>
         <translation>Verbindung wird aufgebaut...</translation>
+    </message>
+    <message>
+        <source>Cannot write</source>
+        <translation>Fehler beim Schreiben von</translation>
     </message>
 </context>
 <context>
@@ -1009,6 +945,121 @@ Es wird nichts abgerufen, bis sie berichtigt sind.</translation>
     <message>
         <source>Columns: Name, Size (bytes)</source>
         <translation>Spalten: Name, Größe (Bytes)</translation>
+    </message>
+</context>
+<context>
+    <name>wizard::TUPDateMwDlg</name>
+    <message>
+        <source>This wizard will download and start the install process for 
+Marblewing updates. Downloaded files will be placed in &apos;updates&apos;, 
+a subdirectory of the MW home dir.
+
+Select an FTP site from the drop-down list below. Then click the 
+&apos;Next&apos; button and I&apos;ll go online to get a list of updates available 
+there. </source>
+        <translation>Dieser Assistent lädt Marblewing-Updates herunter und startet ihre 
+Installation. Heruntergeladene Dateien werden in &apos;updates&apos; abgelegt, 
+einem Unterverzeichnis des MW-Basisverzeichnisses.
+
+Wählen Sie unten in der Liste eine FTP-Site. Klicken Sie dann auf 
+„Weiter“, und ich hole online eine Liste der dort verfügbaren 
+Updates. </translation>
+    </message>
+    <message>
+        <source> Update Wizard</source>
+        <translation> Update-Assistent</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Next</source>
+        <translation>Weiter</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>Zurück</translation>
+    </message>
+    <message>
+        <source>The update settings cannot be used:
+
+%1
+
+Nothing is fetched until they are mended.</source>
+        <translation>Die Update-Einstellungen können nicht verwendet werden:
+
+%1
+
+Es wird nichts abgerufen, bis sie berichtigt sind.</translation>
+    </message>
+    <message>
+        <source>Introduction</source>
+        <translation>Einführung</translation>
+    </message>
+    <message>
+        <source>Get the Marblewing update from this site</source>
+        <translation>Das Marblewing-Update von dieser Site holen</translation>
+    </message>
+    <message>
+        <source>Update site</source>
+        <translation>Update-Site</translation>
+    </message>
+    <message>
+        <source>Edit the list of MW download sites</source>
+        <translation>Die Liste der MW-Download-Sites bearbeiten</translation>
+    </message>
+    <message>
+        <source>Edit sites</source>
+        <translation>Sites bearbeiten</translation>
+    </message>
+    <message>
+        <source>With your mouse, select the update you wish to download and install. Then click &apos;Next&apos; and I&apos;ll retrieve the file.</source>
+        <translation>Wählen Sie mit der Maus das Update, das Sie herunterladen und installieren möchten. Klicken Sie dann auf „Weiter“, und ich hole die Datei.</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>Größe</translation>
+    </message>
+    <message>
+        <source>Columns</source>
+        <translation>Spalten</translation>
+    </message>
+    <message>
+        <source>Name, Size</source>
+        <translation>Name, Größe</translation>
+    </message>
+    <message>
+        <source>Updates</source>
+        <translation>Updates</translation>
+    </message>
+    <message>
+        <source>Columns: Name, Size (bytes)</source>
+        <translation>Spalten: Name, Größe (Bytes)</translation>
+    </message>
+    <message>
+        <source>That&apos;s it!  We got the file!</source>
+        <translation>Geschafft!  Die Datei ist da!</translation>
+    </message>
+    <message>
+        <source>Run the Marblewing Setup program, and you&apos;re finished.</source>
+        <translation>Starten Sie das Marblewing-Setup, dann sind Sie fertig.</translation>
+    </message>
+    <message>
+        <source>Run Setup</source>
+        <translation>Setup starten</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <translation>Bestätigen</translation>
+    </message>
+    <message>
+        <source>Cancel Marblewing update?</source>
+        <translation>Marblewing-Update abbrechen?</translation>
     </message>
 </context>
 </TS>

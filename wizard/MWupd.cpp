@@ -42,9 +42,9 @@ extern "C" __attribute__((visibility("default"))) void MarblewingUpdate(QWidget 
         textLocale(), translationDirs(libraryDir(), QStringLiteral(MW_TO_TRANSLATIONS)));
     // Nothing may be thrown across the C boundary or the host's event loop.
     runGuarded(hostForm, [hostForm] {
-        TUPDateMwDlg wizard(hostForm);
-        CenterForm(&wizard, hostForm);
-        wizard.HostForm = hostForm;
-        wizard.exec();
+        wizard::TUPDateMwDlg dialog(hostForm);
+        CenterForm(&dialog, hostForm);
+        dialog.HostForm = hostForm;
+        dialog.exec();
     });
 }

@@ -1,10 +1,10 @@
 #include "wizard/UPDateDlg.h"
 
 #include "common/core/Settings.h"
-#include "common/core/UPDutil.h"
 #include "common/core/UpdatePaths.h"
 #include "common/formkit/ErrorBox.h"
 #include "common/formkit/WindowHelpers.h"
+#include "common/utility/UPDutil.h"
 #include "ftp/ListingParser.h"
 #include "ftp/UPDFtpDlg.h"
 #include "wizard/UPDedDlg.h"
@@ -26,6 +26,8 @@
 #include <QVariant>
 
 #include <algorithm>
+
+namespace wizard {
 
 namespace {
 
@@ -364,3 +366,5 @@ bool TUPDateMwDlg::eventFilter(QObject *watched, QEvent *event) {
         return true;
     return QDialog::eventFilter(watched, event);
 }
+
+} // namespace wizard

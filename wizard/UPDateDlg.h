@@ -21,6 +21,8 @@ class QPushButton;
 class QStackedWidget;
 class QTextEdit;
 
+namespace wizard {
+
 class TUPDateMwDlg : public ModalForm {
     Q_OBJECT
 public:
@@ -81,3 +83,5 @@ private:
     Settings::Snapshot settings_;
     bool settingsProblemsShown_ = false;
 };
+
+} // namespace wizard

@@ -68,6 +68,12 @@ SysValue<QByteArray> readWholeFile(const QString &path, qsizetype maxBytes) {
     const int fd = ::open(toBytes8(path).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return SysResult::fromErrno(QCoreApplication::translate("SysResult", "Cannot open"), path);
+    SysValue<QByteArray> content = readOpenFile(fd, path, maxBytes);
+    ::close(fd);
+    return content;
+}
+
+SysValue<QByteArray> readOpenFile(int fd, const QString &path, qsizetype maxBytes) {
     QByteArray content;
     char buffer[65536];
     for (;;) {
@@ -77,25 +83,18 @@ SysValue<QByteArray> readWholeFile(const QString &path, qsizetype maxBytes) {
         const ssize_t n = ::read(fd, buffer, static_cast<size_t>(room));
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0) {
-            const SysResult failure =
-                SysResult::fromErrno(QCoreApplication::translate("SysResult", "Cannot read"), path);
-            ::close(fd);
-            return failure;
-        }
+        if (n < 0)
+            return SysResult::fromErrno(QCoreApplication::translate("SysResult", "Cannot read"),
+                                        path);
         if (n == 0)
-            break;
+            return content;
         content.append(buffer, n);
-        if (maxBytes >= 0 && content.size() > maxBytes) {
-            ::close(fd);
+        if (maxBytes >= 0 && content.size() > maxBytes)
             return SysResult::failure(
                 QCoreApplication::translate("LocalFiles", "%1 is larger than %2 bytes.")
                     .arg(path, QString::number(maxBytes)),
                 EFBIG);
-        }
     }
-    ::close(fd);
-    return content;
 }
 
 QString directoryPart(const QString &path) {

@@ -19,6 +19,9 @@ SysResult makeExecutable(const QString &path);  // adds the execute bits that ma
 // The whole content of the file at `path`. A file larger than maxBytes (when not negative)
 // fails with EFBIG, without reading more than one byte beyond the bound.
 SysValue<QByteArray> readWholeFile(const QString &path, qsizetype maxBytes = -1);
+// readWholeFile for a file already open at `fd` (read from where it stands; `path` names it
+// in messages).
+SysValue<QByteArray> readOpenFile(int fd, const QString &path, qsizetype maxBytes = -1);
 // The characters up to and including the last '/', empty when there is none.
 QString directoryPart(const QString &path);
 // The characters after the last '/'.

@@ -1,5 +1,6 @@
 #include "common/core/PrivateFiles.h"
 
+#include "common/core/DirectoryWalk.h"
 #include "common/core/Text8.h"
 
 #include <QCoreApplication>
@@ -45,61 +46,35 @@ SysResult checkPrivateDirectory(const QString &path, const struct stat &st) {
 }
 
 SysValue<CheckedDirectory> CheckedDirectory::open(const QString &path) {
-    const int fd =
-        ::open(toBytes8(path).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) {
-        const int error = errno;
-        if (error == ELOOP || error == ENOTDIR) {
-            struct stat st {};
-            if (::lstat(toBytes8(path).constData(), &st) == 0)
-                if (SysResult checked = checkPrivateDirectory(path, st); !checked)
-                    return checked;
-        }
-        return SysResult::fromErrno(
-            QCoreApplication::translate("SysResult", "Cannot open the directory"), path, error);
-    }
+    return walkTo(path, false);
+}
+
+SysValue<CheckedDirectory> CheckedDirectory::walkTo(const QString &path, bool create) {
+    DirectoryWalk::Options options;
+    options.end = DirectoryWalk::End::PrivateDirectory;
+    options.create = create;
+    const SysValue<SharedFd> fd = DirectoryWalk::open(path, options);
+    if (!fd)
+        return fd.result();
     CheckedDirectory directory;
     directory.path_ = path;
-    directory.fd_ = SharedFd(fd);
-    struct stat st {};
-    if (::fstat(fd, &st) != 0)
-        return SysResult::fromErrno(
-            QCoreApplication::translate("SysResult", "Cannot examine the directory"), path);
-    if (SysResult checked = checkPrivateDirectory(path, st); !checked)
-        return checked;
+    directory.fd_ = *fd;
     return directory;
 }
 
 SysResult CheckedDirectory::recheck() const {
+    // Only the descriptor: whatever its path names now is not this directory's concern,
+    // since nobody but the user may change the levels above it.
     struct stat opened {};
     if (!isOpen() || ::fstat(fd(), &opened) != 0)
         return SysResult::fromErrno(
             QCoreApplication::translate("SysResult", "Cannot examine the directory"), path_,
             isOpen() ? errno : EBADF);
-    if (SysResult checked = checkPrivateDirectory(path_, opened); !checked)
-        return checked;
-    struct stat named {};
-    if (::lstat(toBytes8(path_).constData(), &named) != 0 || named.st_dev != opened.st_dev ||
-        named.st_ino != opened.st_ino)
-        return SysResult::failure(
-            QCoreApplication::translate("PrivateFiles", "The directory %1 was moved or replaced.")
-                .arg(path_),
-            ESTALE);
-    return {};
+    return checkPrivateDirectory(path_, opened);
 }
 
 SysValue<CheckedDirectory> makePrivateDirectory(const QString &path) {
-    const QByteArray bytes = toBytes8(path);
-    for (qsizetype slash = bytes.indexOf('/', 1);; slash = bytes.indexOf('/', slash + 1)) {
-        const QByteArray level = slash < 0 ? bytes : bytes.left(slash);
-        if (!level.isEmpty() && ::mkdir(level.constData(), 0700) != 0 && errno != EEXIST)
-            return SysResult::fromErrno(
-                QCoreApplication::translate("SysResult", "Cannot create the directory"),
-                fromBytes8(level));
-        if (slash < 0)
-            break;
-    }
-    return CheckedDirectory::open(path);
+    return CheckedDirectory::walkTo(path, true);
 }
 
 SysValue<SharedFd> createPrivateFile(const CheckedDirectory &directory, const QString &name) {

@@ -37,14 +37,17 @@ SysResult checkPrivateDirectory(const QString &path, const struct stat &st);
 class CheckedDirectory {
 public:
     CheckedDirectory() = default;
-    // Opens `path` without following a symbolic link at its last component and checks the
-    // opened directory (checkPrivateDirectory).
+    // Opens the absolute `path` by a walk from "/" (DirectoryWalk.h: every level above it
+    // owned by root or the user and written by nobody else) and checks the opened directory
+    // (checkPrivateDirectory). The path is kept for messages only.
     static SysValue<CheckedDirectory> open(const QString &path);
+    // open(), making the missing levels (mode 0700) on the way when `create`.
+    static SysValue<CheckedDirectory> walkTo(const QString &path, bool create);
 
     bool isOpen() const { return fd_.isOpen(); }
     const QString &path() const { return path_; }
     int fd() const { return fd_.get(); }
-    // Checks again that the directory is private and that its path still names it.
+    // Checks again, on the descriptor, that the directory is private.
     SysResult recheck() const;
 
 private:
@@ -52,7 +55,8 @@ private:
     SharedFd fd_;
 };
 
-// Makes the levels of `path` that are missing with mode 0700, then opens and checks it.
+// Makes the levels of `path` that are missing with mode 0700 through the level above each,
+// then checks it: CheckedDirectory::walkTo(path, true).
 SysValue<CheckedDirectory> makePrivateDirectory(const QString &path);
 
 // A new file `name` inside the directory: openat with O_CREAT | O_EXCL | O_NOFOLLOW, mode

@@ -1,9 +1,9 @@
 #include "common/core/Settings.h"
 
 #include "common/core/HostPort.h"
-#include "common/core/LocalFiles.h"
 #include "common/core/SysResult.h"
 #include "common/core/Text8.h"
+#include "common/core/TrustedFiles.h"
 #include "common/core/UpdateSignature.h"
 
 #include <QCoreApplication>
@@ -106,6 +106,17 @@ QString applyFtpMode(const QString &text, Snapshot &snapshot) {
     return {};
 }
 
+QString applyMaxUpdateSize(const QString &text, Snapshot &snapshot) {
+    bool ok = false;
+    const qint64 bytes = text.toLongLong(&ok, 10);
+    if (!ok || bytes <= 0 ||
+        !std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+        return QStringLiteral("\"%1\" is not a size in bytes (a whole number above 0).")
+            .arg(shown(text));
+    snapshot.maxUpdateSize = bytes;
+    return {};
+}
+
 QString applyRetryFor(const QString &text, Snapshot &snapshot) {
     static const QRegularExpression digits(QStringLiteral("^[0-9]{1,5}$"));
     const int seconds = digits.match(text).hasMatch() ? text.toInt() : -1;
@@ -122,6 +133,7 @@ const std::vector<Key> &keys() {
         {"password", "MWUPD_FTP_PASSWORD", applyPassword},
         {kTrustedKeysName, "MWUPD_TRUSTED_KEY", applyTrustedKeys},
         {"ftp_mode", "MWUPD_FTP_MODE", applyFtpMode},
+        {"max_update_size", "MWUPD_MAX_UPDATE_SIZE", applyMaxUpdateSize},
         {"retry_for", "MWUPD_RETRY_FOR", applyRetryFor},
     };
     return table;
@@ -249,9 +261,10 @@ QString environmentPath(const char *variable) {
 }
 
 void readFile(const QString &path, Snapshot &snapshot) {
-    // The one whole-file reader takes the system's 8-bit text: the bytes of the path.
+    // The reader takes the system's 8-bit text: the bytes of the path. A file others may
+    // have written (or whose directories they may change) is someone else's settings.
     const SysValue<QByteArray> content =
-        LocalFiles::readWholeFile(fromBytes8(QFile::encodeName(path)), kMaxFileBytes);
+        TrustedFiles::read(fromBytes8(QFile::encodeName(path)), kMaxFileBytes);
     if (content) {
         readFileText(path, *content, snapshot);
         return;
@@ -264,6 +277,10 @@ void readFile(const QString &path, Snapshot &snapshot) {
                                                              "Settings file %1 is larger than %2 "
                                                              "bytes: it is not a settings file.")
                                      .arg(path, QString::number(kMaxFileBytes)));
+    else if (code == EPERM)
+        snapshot.problems.append(
+            QCoreApplication::translate("Settings", "Settings file %1 is not read: %2")
+                .arg(path, content.errorText()));
     else
         snapshot.problems.append(
             QCoreApplication::translate("Settings", "Settings file %1 cannot be read: %2.")

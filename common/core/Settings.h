@@ -14,6 +14,10 @@
 //   trusted_keys  MWUPD_TRUSTED_KEY     minisign public keys (base64 lines of .pub files),
 //                                       separated by commas or spaces
 //   ftp_mode      MWUPD_FTP_MODE        passive (default) or active
+//   max_update_size MWUPD_MAX_UPDATE_SIZE the largest update taken, in bytes (default
+//                                       4 GiB): the bound of a download whose listing
+//                                       gives no size, and the largest size a listing
+//                                       may give
 //   retry_for     MWUPD_RETRY_FOR       seconds a failed step of a run is tried again,
 //                                       counted from the last byte that arrived (0 to
 //                                       86400; default 300; 0: never)
@@ -29,6 +33,11 @@
 // Any other line, a control character in a line (a tab only between the parts), an unknown
 // key or a value the key does not take is a problem that names the file and the line.
 //
+// A settings file is read only when it and every directory from the home directory (or
+// from "/" for a file outside it) down to it belong to the user or root and nobody else
+// may write them (TrustedFiles.h); otherwise it is a problem that names it, and nothing of
+// it is used.
+//
 // The settings are read once, when a dialog opens, into a Snapshot that the dialog hands to
 // whatever sets up an FTP client; nothing reads the files again during the run.
 
@@ -38,6 +47,8 @@
 
 namespace Settings {
 
+inline constexpr qint64 kDefaultMaxUpdateSize = qint64(4) * 1024 * 1024 * 1024;
+
 // The settings as the files and variables gave them when they were read, with every
 // problem found in them.
 struct [[nodiscard]] Snapshot {
@@ -45,6 +56,7 @@ struct [[nodiscard]] Snapshot {
     QString password = QStringLiteral("updates@mwhost.org");
     QStringList trustedKeys; // empty: nothing is trusted, which is a problem
     bool passiveFtpMode = true;
+    qint64 maxUpdateSize = kDefaultMaxUpdateSize;
     int retryForSeconds = 300;
     // One line per problem, naming the file and its line, or the variable, and the key.
     // A dialog fetches nothing while there is one.

@@ -6,7 +6,9 @@
 
 #include <QCoreApplication>
 #include <QRandomGenerator>
+#include <QStringDecoder>
 
+#include <algorithm>
 #include <cerrno>
 #include <sys/stat.h>
 
@@ -34,6 +36,15 @@ bool isMissingOrPrivate(const QString &path, bool &missing) {
     return checkPrivateDirectory(path, st).ok();
 }
 
+// A character that changes how the text around it is shown without being seen itself:
+// the bidirectional embeddings, overrides and isolates, the zero-width characters.
+bool holdsFormatCharacter(QStringView text) {
+    for (const char32_t c : text.toUcs4())
+        if (QChar::category(c) == QChar::Other_Format)
+            return true;
+    return false;
+}
+
 } // namespace
 
 bool isPlainFileName(const QString &name) {
@@ -42,7 +53,13 @@ bool isPlainFileName(const QString &name) {
     for (const QChar c : name)
         if (c == u'/' || c == u'\\' || c.unicode() < 0x20 || c.unicode() == 0x7f)
             return false;
-    return true;
+    // The name as it is shown: 8-bit text as UTF-8 where its bytes are UTF-8, else one
+    // character per byte.
+    if (std::any_of(name.begin(), name.end(), [](QChar c) { return c.unicode() > 0xff; }))
+        return !holdsFormatCharacter(name);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString shown = utf8.decode(toBytes8(name));
+    return !holdsFormatCharacter(utf8.hasError() ? name : shown);
 }
 
 QString privateUpdatesDirectory() {
@@ -64,11 +81,9 @@ QString chooseUpdatesDirectory(const QString &homeDir, const QString &privateDir
     while (home.size() > 1 && home.endsWith(u'/'))
         home.chop(1);
     const QString beside = homeDir + QStringLiteral("updates");
-    bool homeMissing = false;
     bool besideMissing = false;
-    // Private, and the user may write it or make it.
-    if (isMissingOrPrivate(home, homeMissing) && !homeMissing &&
-        isMissingOrPrivate(beside, besideMissing) &&
+    // Private, every level above it too, and the user may write it (or make it).
+    if (CheckedDirectory::open(home) && isMissingOrPrivate(beside, besideMissing) &&
         LocalFiles::isWritableDirectory(besideMissing ? home : beside))
         return beside;
     return privateDirectory;
@@ -80,13 +95,9 @@ QString updatesDirectory() {
 
 SysValue<CheckedDirectory> openUpdatesDirectory() {
     const QString directory = updatesDirectory();
-    if (directory == privateUpdatesDirectory())
-        return makePrivateDirectory(directory);
-    if (::mkdir(toBytes8(directory).constData(), 0700) != 0 && errno != EEXIST)
-        return SysResult::fromErrno(
-            QCoreApplication::translate("SysResult", "Cannot create the updates directory"),
-            directory);
-    return CheckedDirectory::open(directory);
+    // The private one is made with its parents, the one beside the program below its
+    // existing directory: both by the walk, through the level above.
+    return makePrivateDirectory(directory);
 }
 
 std::optional<QString> makeUpdatesDirectory() {
@@ -120,7 +131,7 @@ SysValue<CheckedDirectory> openListingDirectory() {
     return makePrivateDirectory(privateUpdatesDirectory());
 }
 
-SysValue<QString> createListingFile(const QString &fileName) {
+SysValue<ListingFile> createListingFile(const QString &fileName) {
     const SysValue<CheckedDirectory> directory = openListingDirectory();
     if (!directory)
         return SysResult::failure(
@@ -133,7 +144,7 @@ SysValue<QString> createListingFile(const QString &fileName) {
             QString::number(QRandomGenerator::system()->generate64() & 0xffffffffffffULL, 36);
         const SysValue<SharedFd> file = createPrivateFile(*directory, name);
         if (file)
-            return directory->path() + u'/' + name;
+            return ListingFile{*directory, name, *file};
         if (file.result().errorCode() != EEXIST || attempt == 16)
             return SysResult::failure(
                 QCoreApplication::translate("UpdatePaths", "Cannot save the listing: %1")

@@ -11,7 +11,8 @@
 #include <optional>
 
 // True for a single plain file name: not empty, not "." or "..", and free of '/', '\\',
-// NUL and control characters.
+// NUL, control characters and format characters (Unicode category Cf: bidirectional
+// overrides, zero-width characters), in the name or in its bytes read as UTF-8.
 bool isPlainFileName(const QString &name);
 
 // The user's private updates directory: $XDG_DATA_HOME/marblewing/updates (an absolute
@@ -25,8 +26,9 @@ QString installPrefix();
 // installPrefix is an installed one and always uses the private directory. A portable copy
 // or the build tree uses HomeDir + "updates" only when the home directory and that
 // directory (when it exists) are private (checkPrivateDirectory): not symbolic links, the
-// user's own, and written by nobody else; and the user may write it (or make it). Otherwise
-// the private directory.
+// user's own, and written by nobody else; every directory above the home directory is
+// owned by root or the user and written by nobody else (DirectoryWalk.h); and the user may
+// write it (or make it). Otherwise the private directory.
 QString chooseUpdatesDirectory(const QString &homeDir, const QString &privateDirectory,
                                const QString &installPrefix);
 
@@ -34,7 +36,8 @@ QString chooseUpdatesDirectory(const QString &homeDir, const QString &privateDir
 QString updatesDirectory();
 
 // The updates directory made when missing (mode 0700, the private one with its parents),
-// opened and checked private. Called at every use: a directory that fails the check is an
+// opened by a walk from "/" that checks every level above it (DirectoryWalk.h) and checked
+// private. Called at every use: a directory that fails the check is an
 // error that names it, and nothing is written there.
 SysValue<CheckedDirectory> openUpdatesDirectory();
 
@@ -55,7 +58,16 @@ QString updatesDirectoryLine(const QString &directory);
 // private updates directory (made when missing).
 SysValue<CheckedDirectory> openListingDirectory();
 
+// A listing file in its held directory: the listing is written through `file`, read and
+// deleted through `directory`; the path is for messages.
+struct ListingFile {
+    CheckedDirectory directory;
+    QString name;
+    SharedFd file; // open for writing
+    QString path() const { return directory.path() + u'/' + name; }
+};
+
 // A new, empty listing file of the updater's own: created exclusively (mode 0600) in
 // openListingDirectory() under fileName with a random ending, never in the working
-// directory. Its path, or why none could be made. The caller deletes it after reading.
-SysValue<QString> createListingFile(const QString &fileName);
+// directory; or why none could be made. The caller deletes it after reading.
+SysValue<ListingFile> createListingFile(const QString &fileName);

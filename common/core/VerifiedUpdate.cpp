@@ -1,5 +1,6 @@
 #include "common/core/VerifiedUpdate.h"
 
+#include "common/core/DescriptorStart.h"
 #include "common/core/Text8.h"
 
 #include <QCoreApplication>
@@ -20,6 +21,13 @@ UpdateStart refused(const QString &text, int code) {
 }
 
 } // namespace
+
+bool VerifiedUpdate::isPresent() const {
+    struct stat st {};
+    return isValid() &&
+           ::fstatat(directory.fd(), toBytes8(name).constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+           !S_ISDIR(st.st_mode);
+}
 
 UpdateStart startVerifiedUpdate(const VerifiedUpdate &update) {
     const QString path = update.path();
@@ -65,10 +73,9 @@ UpdateStart startVerifiedUpdate(const VerifiedUpdate &update) {
                 notStarted,
             ESTALE);
 
-    // Started by its path, at once after the check: the directory is private and still at
-    // that path, so only the user could change the file in between. (Starting the open
-    // descriptor would hand a script's interpreter a /dev/fd path instead of its own.)
-    ProcessHandle process = spawnProcess(QStringList{path});
+    // The descriptor just checked is what starts: no name is looked up again. The
+    // environment goes on without the updater's own settings.
+    ProcessHandle process = startOpenFile(fd, QStringList{path}, environmentWithoutSettings());
     const int error = errno;
     UpdateStart start;
     if (!process.isValid())

@@ -2,7 +2,7 @@
 
 #include "common/core/ProcessHandle.h"
 #include "common/core/Text8.h"
-#include "common/core/UPDutil.h"
+#include "common/utility/UPDutil.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -1,8 +1,11 @@
 #include "common/utility/DesktopEntry.h"
 
+#include "common/core/DirectoryWalk.h"
 #include "common/core/Text8.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QRandomGenerator>
 #include <QStringDecoder>
 
@@ -88,12 +91,18 @@ SysResult writeFile(const QString &path, const QString &text) {
     if (name.isEmpty() || name == u"." || name == u"..")
         return SysResult::fromErrno(QCoreApplication::translate("SysResult", "Cannot create"), path,
                                     EISDIR);
-    const int directory =
-        ::open(directoryPath.isEmpty() ? "." : toBytes8(directoryPath).constData(),
-               O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (directory < 0)
-        return SysResult::fromErrno(QCoreApplication::translate("SysResult", "Cannot create"),
-                                    path);
+    // The directory by the walk from "/": no level of it may be one another user can change
+    // (DirectoryWalk.h), so no other user's directory is written into.
+    DirectoryWalk::Options options;
+    options.end = DirectoryWalk::End::TrustedDirectory;
+    const QString absolute =
+        directoryPath.startsWith(u'/')
+            ? directoryPath
+            : fromBytes8(QFile::encodeName(QDir::currentPath())) + u'/' + directoryPath;
+    const SysValue<SharedFd> held = DirectoryWalk::open(absolute, options);
+    if (!held)
+        return held.result();
+    const int directory = held->get();
     // A new file beside the old one, made exclusively and without following a link, then
     // renamed over the name: a link standing at the name is replaced, never followed, and a
     // reader sees the old entry or the whole new one.
@@ -110,7 +119,6 @@ SysResult writeFile(const QString &path, const QString &text) {
     if (fd < 0) {
         const SysResult failure =
             SysResult::fromErrno(QCoreApplication::translate("SysResult", "Cannot create"), path);
-        ::close(directory);
         return failure;
     }
     const QByteArray bytes = toBytes8(text);
@@ -137,7 +145,6 @@ SysResult writeFile(const QString &path, const QString &text) {
             SysResult::fromErrno(QCoreApplication::translate("SysResult", "Cannot replace"), path);
     if (!result)
         ::unlinkat(directory, temporary.constData(), 0);
-    ::close(directory);
     return result;
 }
 

@@ -40,7 +40,10 @@ std::optional<QString> fileText(const Keys &keys);
 
 // Writes `text` to `path` (mode 0644 before the umask): into a new file made exclusively in
 // the same directory without following links, flushed to disk and renamed over `path`. A
-// symbolic link standing at `path` is replaced, not followed.
+// symbolic link standing at `path` is replaced, not followed. The directory is opened by a
+// walk from "/" (DirectoryWalk.h): it and every level above it must be owned by root or the
+// user and written by nobody else (a sticky level above it excepted), and a symbolic link
+// on the way must be the user's or root's; otherwise nothing is written.
 SysResult writeFile(const QString &path, const QString &text);
 
 } // namespace DesktopEntry

@@ -2,8 +2,8 @@
 
 #include "common/core/LocalFiles.h"
 #include "common/core/SysResult.h"
-#include "common/core/UPDutil.h"
 #include "common/utility/DesktopEntry.h"
+#include "common/utility/UPDutil.h"
 
 #include <cerrno>
 

@@ -4,11 +4,12 @@
 #include "common/core/MwError.h"
 #include "common/core/SysResult.h"
 #include "common/core/Text8.h"
-#include "common/core/UPDutil.h"
 #include "common/utility/DesktopEntry.h"
+#include "common/utility/UPDutil.h"
 
 #include <QCoreApplication>
 
+#include <cerrno>
 #include <unistd.h>
 
 namespace {
@@ -76,8 +77,10 @@ bool AddRunOnce(const QString &valueName, const QString &command) {
                       QCoreApplication::translate("XdgRegistry",
                                                   "The name or the command holds a control "
                                                   "character or bytes that are not UTF-8."));
+    // A directory another user may change is told as the walk words it, naming it.
     if (const SysResult written = DesktopEntry::writeFile(entryPath, *text); !written)
-        throw MwError(failure + u'\n' + written.reason());
+        throw MwError(failure + u'\n' +
+                      (written.errorCode() == EPERM ? written.errorText() : written.reason()));
     return true;
 }
 

@@ -1,5 +1,5 @@
-#include "common/core/UPDutil.h"
 #include "common/formkit/CapturedRunBox.h"
+#include "common/utility/UPDutil.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "common/core/MwError.h"
-#include "common/core/UPDutil.h"
 #include "common/utility/DesktopEntry.h"
 #include "common/utility/Shortcut.h"
+#include "common/utility/UPDutil.h"
 #include "common/utility/XdgRegistry.h"
 #include "tests/support/ScopedEnv.h"
 
@@ -14,6 +14,9 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -228,6 +231,33 @@ TEST_F(CreateShortcutTest, ALinkAtTheEntrysNameIsReplacedNotFollowed) {
     EXPECT_FALSE(QFileInfo::exists(dangling));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
               (QStringList{"Linked.desktop", "victim.txt"}));
+}
+
+// The entry's directory is reached by the walk from "/": a symbolic link on the way to a
+// directory others may write (or another user's link) is refused and nothing is written
+// there; the user's own link to a directory of theirs is followed.
+TEST_F(CreateShortcutTest, DirectoriesOthersMayChangeAreNotWrittenInto) {
+    const QString own = dir.path() + "/own";
+    const QString shared = dir.path() + "/shared";
+    ASSERT_TRUE(QDir().mkpath(own) && QDir().mkpath(shared));
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 0777), 0);
+    ASSERT_TRUE(QFile::link(own, dir.path() + "/to-own"));
+    ASSERT_TRUE(QFile::link(shared, dir.path() + "/to-shared"));
+    EXPECT_EQ(CreateShortcut("/bin/true", dir.path() + "/to-own/a.desktop", "", "", ""),
+              kShortcutOk);
+    EXPECT_TRUE(QFileInfo::exists(own + "/a.desktop"));
+    EXPECT_EQ(CreateShortcut("/bin/true", dir.path() + "/to-shared/a.desktop", "", "", ""),
+              kShortcutAccessDenied);
+    const passwd *nobody = ::getpwnam("nobody");
+    if (::geteuid() == 0 && nobody) {
+        const QByteArray theirs = QFile::encodeName(dir.path() + "/their-link");
+        ASSERT_TRUE(QFile::link(own, QFile::decodeName(theirs)));
+        ASSERT_EQ(::lchown(theirs.constData(), nobody->pw_uid, nobody->pw_gid), 0);
+        EXPECT_EQ(CreateShortcut("/bin/true", dir.path() + "/their-link/b.desktop", "", "", ""),
+                  kShortcutAccessDenied);
+        EXPECT_FALSE(QFileInfo::exists(own + "/b.desktop"));
+    }
+    EXPECT_TRUE(QDir(shared).isEmpty());
 }
 
 TEST_F(CreateShortcutTest, LaunchRunsTargetWithLiteralArguments) {

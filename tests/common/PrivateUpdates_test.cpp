@@ -1,6 +1,7 @@
 // Where updates and listing files go, and the start of a verified update, with real
 // directories, owners and processes.
 
+#include "common/core/DirectoryWalk.h"
 #include "common/core/PrivateFiles.h"
 #include "common/core/UpdatePaths.h"
 #include "common/core/VerifiedUpdate.h"
@@ -9,8 +10,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <cstdio>
+#include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
 #include <pwd.h>
@@ -40,9 +44,10 @@ struct PlaceCase {
     mode_t home;         // mode of the program's directory
     const char *updates; // "" none, "dir", "link" (to a private directory), "file"
     mode_t updatesMode;
-    const char *foreign; // "" none, "home" or "updates": owned by another user
-    bool installed;      // the program lies below the install prefix
-    bool beside;         // true: HomeDir + "updates"; false: the private directory
+    const char *foreign;  // "" none, "home" or "updates": owned by another user
+    bool installed;       // the program lies below the install prefix
+    bool beside;          // true: HomeDir + "updates"; false: the private directory
+    mode_t parent = 0700; // mode of the directory above the program's
 };
 
 class UpdatesPlaceTest : public ::testing::TestWithParam<PlaceCase> {};
@@ -69,6 +74,7 @@ TEST_P(UpdatesPlaceTest, BesideTheProgramOnlyWhenNobodyElseCanChangeIt) {
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     }
     ASSERT_EQ(::chmod(bytes(home).constData(), c.home), 0);
+    ASSERT_EQ(::chmod(bytes(QFileInfo(home.chopped(1)).path()).constData(), c.parent), 0);
     const QByteArray foreign(c.foreign);
     if (!foreign.isEmpty() && !giveAway(foreign == "home" ? home.chopped(1) : updates))
         GTEST_SKIP() << "needs root to give a directory to another user";
@@ -89,6 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PlaceCase{"ForeignUpdates", 0755, "dir", 0755, "updates", false, false},
                       PlaceCase{"ForeignProgramDirectory", 0755, "", 0, "home", false, false},
                       PlaceCase{"SharedProgramDirectory", 01777, "", 0, "", false, false},
+                      PlaceCase{"ParentOpenToOthers", 0755, "", 0, "", false, false, 0777},
                       PlaceCase{"UpdatesIsASymlink", 0755, "link", 0, "", false, false},
                       PlaceCase{"UpdatesIsAFile", 0755, "file", 0, "", false, false},
                       PlaceCase{"Installed", 0755, "", 0, "", true, false},
@@ -165,18 +172,20 @@ TEST_F(ListingFileTest, IsTheUpdatersOwnAndNeverInTheWorkingDirectory) {
         }
         ScopedEnv runtimeEnv("XDG_RUNTIME_DIR",
                              c.runtimeMode ? runtime.toLatin1().constData() : nullptr);
-        const SysValue<QString> first = createListingFile(QStringLiteral("FTPDir.TXT"));
-        const SysValue<QString> second = createListingFile(QStringLiteral("FTPDir.TXT"));
-        ASSERT_TRUE(first && second) << first.errorText().toStdString();
-        EXPECT_NE(*first, *second);
+        const SysValue<ListingFile> firstFile = createListingFile(QStringLiteral("FTPDir.TXT"));
+        const SysValue<ListingFile> secondFile = createListingFile(QStringLiteral("FTPDir.TXT"));
+        ASSERT_TRUE(firstFile && secondFile) << firstFile.errorText().toStdString();
+        const QString first = firstFile->path();
+        const QString second = secondFile->path();
+        EXPECT_NE(first, second);
         const QString expectedDirectory =
             c.inRuntime ? runtime : dir.filePath(QStringLiteral("data/marblewing/updates"));
-        EXPECT_EQ(QFileInfo(*first).path(), expectedDirectory);
-        EXPECT_TRUE(QFileInfo(*first).fileName().startsWith(QStringLiteral("FTPDir.TXT.")));
-        EXPECT_EQ(modeOf(*first), mode_t(0600));
-        EXPECT_EQ(QFileInfo(*first).size(), 0);
-        QFile::remove(*first);
-        QFile::remove(*second);
+        EXPECT_EQ(QFileInfo(first).path(), expectedDirectory);
+        EXPECT_TRUE(QFileInfo(first).fileName().startsWith(QStringLiteral("FTPDir.TXT.")));
+        EXPECT_EQ(modeOf(first), mode_t(0600));
+        EXPECT_EQ(QFileInfo(first).size(), 0);
+        QFile::remove(first);
+        QFile::remove(second);
     }
     EXPECT_EQ(QDir(work).entryList(QDir::Files | QDir::Hidden), QStringList{"FTPDir.TXT"});
     QFile own(work + QStringLiteral("/FTPDir.TXT"));
@@ -257,13 +266,6 @@ TEST_F(VerifiedStartTest, NothingStartsWhenTheFileOrItsDirectoryChanged) {
         {"deleted", [&] { QFile::remove(path); }, "No such file"},
         {"directory open to others",
          [&] { ASSERT_EQ(::chmod(bytes(updates).constData(), 0777), 0); }, "other users"},
-        {"directory replaced",
-         [&] {
-             ASSERT_TRUE(QDir().rename(updates, updates + QStringLiteral(".old")));
-             ASSERT_TRUE(QDir().mkpath(updates));
-             ASSERT_TRUE(QFile::copy(theirs, path));
-         },
-         "moved or replaced"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -279,6 +281,151 @@ TEST_F(VerifiedStartTest, NothingStartsWhenTheFileOrItsDirectoryChanged) {
         EXPECT_FALSE(QFile::exists(foreign));
         EXPECT_FALSE(QFile::exists(genuine));
         ::chmod(bytes(updates).constData(), 0700);
+    }
+}
+
+// The directory was exchanged with another tree after the check (as whoever may write its
+// parent would do): the file that starts is still the verified one, from the held directory.
+TEST_F(VerifiedStartTest, AnExchangedParentStartsTheVerifiedFileOnly) {
+    const QString parent = dir.filePath(QStringLiteral("first"));
+    const QString decoy = dir.filePath(QStringLiteral("decoy"));
+    ASSERT_TRUE(QDir().mkpath(decoy + QStringLiteral("/updates")));
+    ASSERT_TRUE(QFile::copy(theirs, decoy + QStringLiteral("/updates/setup.exe")));
+    ASSERT_EQ(::renameat2(AT_FDCWD, bytes(parent).constData(), AT_FDCWD, bytes(decoy).constData(),
+                          RENAME_EXCHANGE),
+              0);
+    UpdateStart start = startVerifiedUpdate(update);
+    ASSERT_TRUE(start.started()) << start.result.errorText().toStdString();
+    ASSERT_TRUE(start.process.waitFor(10000));
+    // The markers' paths were exchanged with the tree: look in both.
+    const QString moved = dir.filePath(QStringLiteral("decoy/"));
+    EXPECT_TRUE(QFile::exists(genuine) || QFile::exists(moved + QStringLiteral("genuine-ran")));
+    EXPECT_FALSE(QFile::exists(foreign) || QFile::exists(moved + QStringLiteral("foreign-ran")));
+}
+
+// What the started update receives: the caller's environment less the updater's own
+// variables, the caller's working directory, and no descriptor but its standard streams
+// and the one it was started from, which a script's interpreter reads as /dev/fd/N.
+TEST_F(VerifiedStartTest, TheUpdateGetsNoSettingsVariableAndNoOtherDescriptor) {
+    const QString record = dir.filePath(QStringLiteral("record"));
+    const QString script = updates + QStringLiteral("/setup.exe");
+    {
+        QFile file(script);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        const QByteArray to = QFile::encodeName(record);
+        file.write("#!/bin/sh\nenv > '" + to + ".env'\npwd > '" + to + ".cwd'\necho \"$0\" > '" +
+                   to +
+                   ".arg0'\nfor f in /proc/$$/fd/*; do echo \"${f##*/} $(readlink \"$f\")\"; "
+                   "done > '" +
+                   to + ".fd'\n");
+    }
+    struct stat st {};
+    ASSERT_EQ(::stat(bytes(script).constData(), &st), 0);
+    update.identity = FileIdentity::of(st);
+    const ScopedEnv password("MWUPD_FTP_PASSWORD", "secret");
+    const ScopedEnv key("MWUPD_TRUSTED_KEY", "key");
+    const ScopedEnv kept("MW_TEST_KEPT", "kept");
+    // Descriptors of the caller's that were not meant for any child.
+    const QString leakedPath = dir.filePath(QStringLiteral("leaked"));
+    const int leaked = ::open(bytes(leakedPath).constData(), O_WRONLY | O_CREAT, 0600);
+    int pipeEnds[2];
+    ASSERT_GE(leaked, 0);
+    ASSERT_EQ(::pipe(pipeEnds), 0);
+    struct stat pipeStat {};
+    ASSERT_EQ(::fstat(pipeEnds[0], &pipeStat), 0);
+    const QString leakedPipe = QStringLiteral("pipe:[%1]").arg(pipeStat.st_ino);
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    UpdateStart start = startVerifiedUpdate(update);
+    QDir::setCurrent(previous);
+    ::close(leaked);
+    ::close(pipeEnds[0]);
+    ::close(pipeEnds[1]);
+    ASSERT_TRUE(start.started()) << start.result.errorText().toStdString();
+    ASSERT_TRUE(start.process.waitFor(10000));
+
+    const auto read = [&](const char *suffix) {
+        QFile file(record + QLatin1String(suffix));
+        return file.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(file.readAll()) : QString();
+    };
+    const QStringList environment = read(".env").split(u'\n', Qt::SkipEmptyParts);
+    EXPECT_TRUE(environment.contains(QStringLiteral("MW_TEST_KEPT=kept")));
+    EXPECT_TRUE(environment.filter(QRegularExpression(QStringLiteral("^MWUPD_"))).isEmpty())
+        << environment.join(u' ').toStdString();
+    EXPECT_EQ(read(".cwd").trimmed(), QFileInfo(dir.path()).canonicalFilePath());
+    const QString arg0 = read(".arg0").trimmed();
+    ASSERT_TRUE(arg0.startsWith(QStringLiteral("/dev/fd/"))) << arg0.toStdString();
+    const QString started = arg0.mid(8);
+    bool startedSeen = false;
+    for (const QString &line : read(".fd").split(u'\n', Qt::SkipEmptyParts)) {
+        const QString number = line.section(u' ', 0, 0);
+        const QString target = line.section(u' ', 1);
+        if (number == started)
+            startedSeen = target.endsWith(QStringLiteral("/setup.exe"));
+        EXPECT_FALSE(target == leakedPath || target == leakedPipe) << line.toStdString();
+    }
+    EXPECT_TRUE(startedSeen) << read(".fd").toStdString();
+}
+
+// The levels above a directory: one another user may change refuses the directory, with
+// the level named and who may change it, and nothing is made below it.
+TEST(DirectoryWalkTest, EveryLevelAboveMustBeTheUsersOrRoots) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const bool asRoot = ::geteuid() == 0;
+    const auto level = [&](const char *name, mode_t mode, bool foreign = false) {
+        const QString path = dir.filePath(QLatin1String(name));
+        EXPECT_TRUE(QDir().mkpath(path));
+        EXPECT_EQ(::chmod(bytes(path).constData(), mode), 0);
+        if (foreign) {
+            EXPECT_TRUE(giveAway(path));
+        }
+        return path;
+    };
+    level("dotfiles/data", 0700);
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("dotfiles")),
+                            dir.filePath(QStringLiteral("own-link"))));
+    if (asRoot) {
+        level("theirs", 0755, true);
+        level("sticky-planted", 01777);
+        level("sticky-planted/planted", 0755, true);
+        level("elsewhere/data", 0700);
+        ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("elsewhere")),
+                                dir.filePath(QStringLiteral("their-link"))));
+        ASSERT_TRUE(giveAway(dir.filePath(QStringLiteral("their-link"))));
+    }
+    struct Case {
+        const char *under;   // the levels below dir that lead to the updates directory
+        mode_t mode;         // of the first level, made here unless 0
+        const char *refused; // nullptr: used; else the level named and who may change it
+        bool needsRoot = false;
+    };
+    const Case cases[] = {
+        {"open", 0777, "open may be changed by every user"},
+        {"group", 0770, "group may be changed by group "},
+        {"sticky", 01777, nullptr},
+        {"own-link/data", 0, nullptr},
+        {"theirs", 0, "theirs may be changed by user nobody", true},
+        {"sticky-planted/planted", 0, "planted may be changed by user nobody", true},
+        {"their-link/data", 0, "their-link belongs to user nobody", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.under);
+        if (c.needsRoot && !asRoot)
+            continue;
+        if (c.mode)
+            level(c.under, c.mode);
+        const QString path = dir.filePath(QLatin1String(c.under) + QStringLiteral("/updates"));
+        const SysValue<CheckedDirectory> made = makePrivateDirectory(path);
+        if (!c.refused) {
+            EXPECT_TRUE(made) << made.errorText().toStdString();
+            EXPECT_EQ(modeOf(path), mode_t(0700));
+            continue;
+        }
+        EXPECT_FALSE(made);
+        EXPECT_TRUE(made.errorText().contains(QLatin1String(c.refused)))
+            << made.errorText().toStdString();
+        EXPECT_FALSE(QFileInfo::exists(path));
     }
 }
 

@@ -1,5 +1,5 @@
-#include "common/core/UPDutil.h"
 #include "common/formkit/WindowHelpers.h"
+#include "common/utility/UPDutil.h"
 #include "tests/support/BeepRecorder.h"
 #include "tests/support/ScopedEnv.h"
 

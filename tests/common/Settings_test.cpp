@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 #include <memory>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -70,8 +73,8 @@ TEST_P(SettingsTableTest, FilesThenVariables) {
     }
     files.append(dir.filePath(QStringLiteral("missing/marblewing/update.conf")));
     std::vector<std::unique_ptr<ScopedEnv>> environment;
-    for (const char *name :
-         {"MWUPD_SITE_HOST", "MWUPD_FTP_PASSWORD", "MWUPD_TRUSTED_KEY", "MWUPD_FTP_MODE"})
+    for (const char *name : {"MWUPD_SITE_HOST", "MWUPD_FTP_PASSWORD", "MWUPD_TRUSTED_KEY",
+                             "MWUPD_FTP_MODE", "MWUPD_MAX_UPDATE_SIZE"})
         environment.push_back(std::make_unique<ScopedEnv>(name, nullptr));
     for (const Variable &v : c.variables)
         environment.push_back(std::make_unique<ScopedEnv>(v.name, v.value.constData()));
@@ -246,7 +249,7 @@ const SettingsCase kSettingsCases[] = {
      kBase,
      false,
      {"Settings file {1}, line 1, key pass\"x: not a setting of this program (site, password, "
-      "trusted_keys, ftp_mode, retry_for).",
+      "trusted_keys, ftp_mode, max_update_size, retry_for).",
       "Settings file {1}, line 3: \"[#old]\" is not a section this program reads (only "
       "[General]).",
       "Settings file {2}, line 1, key trusted_key: not a setting of this program",
@@ -372,6 +375,150 @@ TEST(SettingsFilesTest, ExampleFileReadsWithoutProblems) {
         EXPECT_EQ(values.siteHost, kSite);
         EXPECT_TRUE(values.passiveFtpMode);
     }
+}
+
+// The bound on an update's size: bytes above 0, from a file or the variable.
+TEST(SettingsMaxUpdateSize, TakesBytesAboveZero) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("update.conf"));
+    const ScopedEnv key("MWUPD_TRUSTED_KEY", kKeyA);
+    struct Case {
+        QByteArray line;
+        const char *variable;
+        qint64 expected;
+        bool problem;
+    };
+    const Case cases[] = {
+        {"", nullptr, Settings::kDefaultMaxUpdateSize, false},
+        {"max_update_size = 1000\n", nullptr, 1000, false},
+        {"max_update_size = 1000\n", "17179869184", 17179869184, false},
+        {"max_update_size = 0\n", nullptr, Settings::kDefaultMaxUpdateSize, true},
+        {"max_update_size = -5\n", nullptr, Settings::kDefaultMaxUpdateSize, true},
+        {"max_update_size = 12k\n", nullptr, Settings::kDefaultMaxUpdateSize, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.line.toStdString());
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(c.line);
+        out.close();
+        const ScopedEnv variable("MWUPD_MAX_UPDATE_SIZE", c.variable);
+        const Settings::Snapshot values = Settings::read({file});
+        EXPECT_EQ(values.maxUpdateSize, c.expected);
+        EXPECT_EQ(values.usable(), !c.problem) << values.problems.join(u'\n').toStdString();
+    }
+}
+
+// A settings file is someone else's when another user may have written it or may change a
+// directory on the way to it: a problem naming it, and nothing of it used, its keys least.
+TEST(SettingsTrustTest, FilesOthersMayChangeAreNotRead) {
+    const bool asRoot = ::geteuid() == 0;
+    const passwd *nobody = ::getpwnam("nobody");
+    struct Case {
+        const char *name;
+        const char *changed; // the level changed, below the home directory ("" the home itself)
+        mode_t mode;         // its new mode, 0 to keep it
+        bool foreign;        // given to the user nobody
+        const char *problem; // nullptr: the file is read
+    };
+    const Case cases[] = {
+        {"own file", "", 0, false, nullptr},
+        {"file anyone may write", ".config/marblewing/update.conf", 0666, false,
+         "update.conf may be changed by every user"},
+        {"group-writable file", ".config/marblewing/update.conf", 0664, false,
+         "update.conf may be changed by group "},
+        {"another user's file", ".config/marblewing/update.conf", 0, true,
+         "update.conf may be changed by user nobody"},
+        {"directory anyone may write", ".config/marblewing", 0777, false,
+         "marblewing may be changed by every user"},
+        {"another user's directory", ".config/marblewing", 0, true,
+         "marblewing may be changed by user nobody"},
+        {"home anyone may write", "", 0777, false, "may be changed by every user"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.foreign && (!asRoot || !nobody))
+            continue;
+        QTemporaryDir dir;
+        const QString home = dir.filePath(QStringLiteral("home"));
+        const QString file = home + QStringLiteral("/.config/marblewing/update.conf");
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(file).path()));
+        ASSERT_EQ(::chmod(QFile::encodeName(home).constData(), 0700), 0);
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("trusted_keys = " + bytes(kKeyA) + "\n");
+        out.close();
+        ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0644), 0);
+        const QByteArray changed =
+            QFile::encodeName(home + (*c.changed ? u'/' + QLatin1String(c.changed) : QString()));
+        if (c.mode) {
+            ASSERT_EQ(::chmod(changed.constData(), c.mode), 0);
+        }
+        if (c.foreign) {
+            ASSERT_EQ(::chown(changed.constData(), nobody->pw_uid, nobody->pw_gid), 0);
+        }
+        const ScopedEnv homeEnv("HOME", home.toLocal8Bit().constData());
+        const ScopedEnv key("MWUPD_TRUSTED_KEY", nullptr);
+        const Settings::Snapshot values = Settings::read({file});
+        if (!c.problem) {
+            EXPECT_EQ(values.trustedKeys, QStringList{kKeyA});
+            EXPECT_TRUE(values.usable()) << values.problems.join(u'\n').toStdString();
+            continue;
+        }
+        EXPECT_TRUE(values.trustedKeys.isEmpty());
+        ASSERT_FALSE(values.problems.isEmpty());
+        EXPECT_TRUE(values.problems.first().startsWith(
+            QStringLiteral("Settings file %1 is not read: ").arg(file)))
+            << values.problems.first().toStdString();
+        EXPECT_TRUE(values.problems.first().contains(QLatin1String(c.problem)))
+            << values.problems.first().toStdString();
+        ::chmod(QFile::encodeName(home).constData(), 0700);
+    }
+}
+
+// A dotfile manager's links, the user's own, lead to the settings: they are read. A link on
+// the way that another user owns is not followed; a system file is checked from "/".
+TEST(SettingsTrustTest, OwnLinksAreFollowedOthersAreNot) {
+    QTemporaryDir dir;
+    const QString home = dir.filePath(QStringLiteral("home"));
+    const QString store = home + QStringLiteral("/dotfiles/config");
+    ASSERT_TRUE(QDir().mkpath(store + QStringLiteral("/marblewing")));
+    ASSERT_EQ(::chmod(QFile::encodeName(home).constData(), 0700), 0);
+    QFile out(store + QStringLiteral("/marblewing/update.conf"));
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write("trusted_keys = " + bytes(kKeyA) + "\n");
+    out.close();
+    ASSERT_TRUE(QFile::link(store, home + QStringLiteral("/.config")));
+    const ScopedEnv homeEnv("HOME", home.toLocal8Bit().constData());
+    const ScopedEnv key("MWUPD_TRUSTED_KEY", nullptr);
+    const QString file = home + QStringLiteral("/.config/marblewing/update.conf");
+    Settings::Snapshot values = Settings::read({file});
+    EXPECT_EQ(values.trustedKeys, QStringList{kKeyA});
+    EXPECT_TRUE(values.usable()) << values.problems.join(u'\n').toStdString();
+
+    const passwd *nobody = ::getpwnam("nobody");
+    if (::geteuid() == 0 && nobody) {
+        const QByteArray link = QFile::encodeName(home + QStringLiteral("/.config"));
+        ASSERT_EQ(::lchown(link.constData(), nobody->pw_uid, nobody->pw_gid), 0);
+        values = Settings::read({file});
+        EXPECT_TRUE(values.trustedKeys.isEmpty());
+        EXPECT_TRUE(values.problems.join(u'\n').contains(
+            QStringLiteral("The symbolic link %1 belongs to user nobody")
+                .arg(QString::fromLocal8Bit(link))))
+            << values.problems.join(u'\n').toStdString();
+    }
+
+    // Outside the home directory (the system's files): every level from "/" counts.
+    const QString system = dir.filePath(QStringLiteral("xdg"));
+    ASSERT_TRUE(QDir().mkpath(system + QStringLiteral("/marblewing")));
+    QFile::copy(store + QStringLiteral("/marblewing/update.conf"),
+                system + QStringLiteral("/marblewing/update.conf"));
+    ASSERT_EQ(::chmod(QFile::encodeName(system).constData(), 0777), 0);
+    values = Settings::read({system + QStringLiteral("/marblewing/update.conf")});
+    EXPECT_TRUE(values.trustedKeys.isEmpty());
+    EXPECT_TRUE(values.problems.join(u'\n').contains(
+        QStringLiteral("The directory %1 may be changed by every user").arg(system)))
+        << values.problems.join(u'\n').toStdString();
 }
 
 } // namespace

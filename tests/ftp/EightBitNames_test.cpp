@@ -4,8 +4,8 @@
 
 #include "common/core/Text8.h"
 #include "ftp/ListingParser.h"
-#include "ftp/TFtpClient.h"
-#include "tests/ftp/FtpRecorder.h"
+#include "ftpclient/TFtpClient.h"
+#include "tests/support/FtpRecorder.h"
 #include "tests/support/ScriptedFtpServer.h"
 
 #include <QTemporaryDir>

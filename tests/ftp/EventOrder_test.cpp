@@ -1,8 +1,8 @@
 // Connections that fail at once: every event of the client, and of a session on it, arrives
 // from the event loop after the call that started the request has returned.
 #include "common/core/Settings.h"
-#include "ftp/TFtpClient.h"
 #include "ftp/UpdateSession.h"
+#include "ftpclient/TFtpClient.h"
 #include "tests/support/ScopedEnv.h"
 
 #include <QCoreApplication>

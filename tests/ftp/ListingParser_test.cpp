@@ -20,7 +20,7 @@ struct RowCase {
     const char *line; // the listing line's bytes
     const char *text; // the row the user sees, in UTF-8; nullptr: not an update line
     const char *name; // the name's bytes, as RETR sends them
-    qint32 size;
+    qint64 size;
 };
 
 class ListingRowTest : public ::testing::TestWithParam<RowCase> {};
@@ -87,15 +87,20 @@ INSTANTIATE_TEST_SUITE_P(
                 "Ã©é.exe            7", "\xc3\xa9\xe9.exe", 7},
         RowCase{"-rw-r--r-- 1 ftp ftp 7 Jan 5 2024 \xc0\xaf.exe", // an overlong "/"
                 "À¯.exe             7", "\xc0\xaf.exe", 7},
-        // The size column as a signed 32-bit decimal, 0 when it is not one.
+        // The size column as a 64-bit decimal, 0 (no usable size) when it is not one above 0.
         RowCase{"-rw-r--r-- 1 ftp ftp 2147483647 Jan 5 2024 big.exe", "big.exe     2147483647",
                 "big.exe", 2147483647},
         RowCase{"-rw-r--r-- 1 ftp ftp 2147483648 Jan 5 2024 huge.exe", "huge.exe    2147483648",
-                "huge.exe", 0},
+                "huge.exe", 2147483648},
+        RowCase{"-rw-r--r-- 1 ftp ftp 8589934592 Jan 5 2024 huger.exe", "huger.exe   8589934592",
+                "huger.exe", 8589934592},
         RowCase{"-rw-r--r-- 1 ftp ftp 12x Jan 5 2024 odd.exe", "odd.exe          12x", "odd.exe",
                 0},
-        RowCase{"-rw-r--r-- 1 ftp ftp -12 Jan 5 2024 neg.exe", "neg.exe          -12", "neg.exe",
-                -12},
+        RowCase{"-rw-r--r-- 1 ftp ftp -5 Jan 5 2024 neg.exe", "neg.exe           -5", "neg.exe", 0},
+        RowCase{"-rw-r--r-- 1 ftp ftp 0 Jan 5 2024 nil.exe", "nil.exe            0", "nil.exe", 0},
+        // A format character would turn the row around: it shows as U+FFFD.
+        RowCase{"-rw-r--r-- 1 ftp ftp 28 Jan 5 2024 invoice\xe2\x80\xaegpj.exe",
+                "invoice\xef\xbf\xbdgpj.exe       28", "invoice\xe2\x80\xaegpj.exe", 28},
         // Not update lines.
         RowCase{"-rw-r--r-- 1 ftp ftp 10 Jan 5 2024 readme.txt", nullptr, nullptr, 0},
         RowCase{"-rw-r--r-- 1 ftp ftp 10 Jan 5 2024 tool.exe.bak", nullptr, nullptr, 0},
@@ -112,6 +117,33 @@ TEST(ListingText, EndsLinesAtCrLfLfOrCrAndStopsAtNul) {
     EXPECT_EQ(splitListingText("x"), QStringList{"x"});
     // 8-bit names come through byte for byte.
     EXPECT_EQ(toBytes8(splitListingText("caf\xe9.exe")[0]), QByteArray("caf\xe9.exe"));
+}
+
+// A listing the list cannot show whole is an error that names the line, not rows lost.
+TEST(ListingText, ANulOrALineWithoutANameIsAnErrorNamingTheLine) {
+    const QByteArray good = "-rw-r--r-- 1 ftp ftp 9 Jan 5 2024 a.exe\n";
+    struct Case {
+        QByteArray data;
+        const char *expected; // part of the error
+    };
+    const Case cases[] = {
+        {good + good + QByteArray("-rw-r--r-- 1 ftp ftp 9 Jan 5 2024 b\0.exe\n", 40) + good,
+         "Line 3 of the listing holds a NUL byte"},
+        {QByteArray("\0", 1) + good, "Line 1 of the listing holds a NUL byte"},
+        {good + "-rw-r--r-- 1 ftp ftp Jan 5 2024 c.exe\n",
+         "Line 2 of the listing is not a listing line"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.expected);
+        try {
+            (void)checkedListingLines(c.data);
+            ADD_FAILURE() << "no error";
+        } catch (const MwError &error) {
+            EXPECT_TRUE(error.message().startsWith(QLatin1String(c.expected)))
+                << error.message().toStdString();
+        }
+    }
+    EXPECT_EQ(checkedListingLines(good + good).size(), 2);
 }
 
 class ParseListingTest : public ::testing::Test {
@@ -155,9 +187,10 @@ TEST_F(ParseListingTest, ALargerFileIsNotReadButDeleted) {
     EXPECT_THROW(ParseListing(target), MwError);
     EXPECT_FALSE(QFile::exists(kListingFileName));
 
-    writeListing(QByteArray(kMaxListingBytes - 6, ' ') + "\nx.exe");
+    const QByteArray line = "-rw-r--r-- 1 ftp ftp 1 Jan 5 2024 x.exe";
+    writeListing(QByteArray(kMaxListingBytes - line.size() - 1, ' ') + '\n' + line);
     ParseListing(target);
-    EXPECT_EQ(rowTexts(target), QStringList{"            " + QString(8, u' ')});
+    EXPECT_EQ(rowTexts(target), QStringList{"x.exe       " + QString(7, u' ') + u'1'});
 }
 
 TEST(UpdateFilePath, AcceptsOnlyPlainFileNames) {

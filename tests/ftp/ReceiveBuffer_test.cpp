@@ -3,9 +3,9 @@
 // has the digest of its file, and the digest's queue stays within its bound.
 #include "common/core/UpdateSignature.h"
 #include "ftp/BackgroundDigest.h"
-#include "ftp/ReceiveBuffer.h"
-#include "ftp/TFtpClient.h"
-#include "tests/ftp/FtpRecorder.h"
+#include "ftpclient/ReceiveBuffer.h"
+#include "ftpclient/TFtpClient.h"
+#include "tests/support/FtpRecorder.h"
 #include "tests/support/FtpSite.h"
 #include "tests/support/RandomBytes.h"
 

@@ -2,13 +2,14 @@
 // stalls, bounds, swapped files and resumed transfers. The verdicts, early ends, resets and
 // cancels of a whole download run through the session (UpdateSession_test.cpp).
 #include "common/core/LocalFiles.h"
+#include "common/core/Settings.h"
 #include "common/core/UpdatePaths.h"
 #include "common/core/UpdateSignature.h"
 #include "common/core/VerifiedUpdate.h"
 #include "ftp/RetryBudget.h"
 #include "ftp/TransferResume.h"
 #include "ftp/UpdateRoad.h"
-#include "tests/ftp/FtpRecorder.h"
+#include "tests/support/FtpRecorder.h"
 #include "tests/support/FtpSite.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/ScriptedFtpServer.h"
@@ -152,6 +153,91 @@ TEST_F(RoadTest, TransfersEndAtTheirBound) {
         }
         client.OnProgress = nullptr;
     }
+}
+
+// Every size is bounded: a listing without a usable size (0, missing, negative: all 0 by
+// then) by max_update_size, which no listed size may pass either.
+TEST_F(RoadTest, SizesAreBoundedByMaxUpdateSize) {
+    constexpr qint64 k2g = qint64(1) << 31;
+    constexpr qint64 k8g = qint64(1) << 33;
+    struct Case {
+        const char *name;
+        qint64 listed;
+        qint64 bound;
+        const char *refusedAtStart; // nullptr: the transfer starts
+    };
+    const Case cases[] = {
+        {"no usable size", 0, 1000, nullptr},
+        {"2 GiB listed", k2g, Settings::kDefaultMaxUpdateSize, nullptr},
+        {"8 GiB listed", k8g, Settings::kDefaultMaxUpdateSize,
+         "the listing gives 8589934592 bytes, more than the 4294967296 bytes of max_update_size "
+         "(MWUPD_MAX_UPDATE_SIZE)."},
+        {"8 GiB listed, bound above it", k8g, k8g * 2, nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        result.reset();
+        ScriptedFtpServer server;
+        server.dataAction = DataAction::Stall; // the bytes stay in flight unless c.listed is 0
+        server.payload = QByteArray(3000, '#');
+        if (c.listed == 0)
+            server.dataAction = DataAction::Send;
+        client.HostName = server.hostName();
+        road.maxUpdateSize = c.bound;
+        const SysResult started = road.start(updateName, c.listed, {QStringLiteral("unused")});
+        if (c.refusedAtStart) {
+            EXPECT_FALSE(started);
+            EXPECT_TRUE(started.errorText().endsWith(QLatin1String(c.refusedAtStart)))
+                << started.errorText().toStdString();
+            EXPECT_FALSE(road.running());
+            EXPECT_FALSE(client.Busy()) << "a transfer started";
+            continue;
+        }
+        ASSERT_TRUE(started.ok()) << started.errorText().toStdString();
+        EXPECT_EQ(client.ByteLimit, c.listed > 0 ? c.listed : c.bound);
+        if (c.listed > 0) {
+            road.cancel();
+            continue;
+        }
+        ASSERT_TRUE(waitEnd());
+        EXPECT_EQ(result->kind, Kind::Refused);
+        EXPECT_EQ(result->reason,
+                  QStringLiteral("The update is larger than 1000 bytes, the bound set by "
+                                 "max_update_size (MWUPD_MAX_UPDATE_SIZE) for an update whose "
+                                 "listing gives no size."));
+        EXPECT_LE(road.received(), 1000);
+        EXPECT_TRUE(updatesLeft().isEmpty());
+    }
+    road.maxUpdateSize = Settings::kDefaultMaxUpdateSize;
+}
+
+// Names that would show other than they are, or that no file system takes, are refused
+// before anything is sent to the server.
+TEST_F(RoadTest, NamesRefusedBeforeAnyTransfer) {
+    struct Case {
+        const char *name;
+        QByteArray bytes; // the name as the server sends it
+        const char *reason;
+    };
+    const Case cases[] = {
+        {"right-to-left override", "invoice\xe2\x80\xaegpj.exe", "not a plain file name"},
+        {"zero-width space", "set\xe2\x80\x8bup.exe", "not a plain file name"},
+        {"300 bytes", QByteArray(296, 'n') + ".exe", "name too long"},
+    };
+    ScriptedFtpServer server;
+    client.HostName = server.hostName();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = QString::fromLatin1(c.bytes);
+        const SysResult started = road.start(name, 10, {QStringLiteral("unused")});
+        EXPECT_FALSE(started);
+        EXPECT_TRUE(started.errorText().startsWith(QStringLiteral("Refused to download")) &&
+                    started.errorText().contains(QLatin1String(c.reason)))
+            << started.errorText().toStdString();
+        EXPECT_FALSE(client.Busy());
+        EXPECT_FALSE(QFileInfo::exists(updatesDirectory() + u'/' + name.left(255)));
+    }
+    EXPECT_TRUE(server.commands().isEmpty()) << server.commands().join(u'\n').toStdString();
 }
 
 // The file verified is the one the road hashed: swapped for another after the download, or

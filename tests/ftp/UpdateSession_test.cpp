@@ -7,7 +7,7 @@
 #include "common/core/UpdateSignature.h"
 #include "ftp/ListingParser.h"
 #include "ftp/UpdateSession.h"
-#include "tests/ftp/FtpRecorder.h"
+#include "tests/support/FtpRecorder.h"
 #include "tests/support/FtpSite.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/ScriptedFtpServer.h"
@@ -30,7 +30,7 @@ using Kind = UpdateSession::Result::Kind;
 using DataAction = ScriptedFtpServer::DataAction;
 
 // A session, the updates directory made, the user's files out of reach, the working
-// directory (where the listing goes) a temporary one. Test programs run at the same time
+// directory a temporary one. Test programs run at the same time
 // share the updates directory: each test downloads an update of its own name and looks at
 // its own files only.
 class SessionTest : public ::testing::Test {
@@ -157,24 +157,36 @@ TEST_F(SessionTest, ListingCancelledEndsAtOnceAndLeavesNoFile) {
     EXPECT_EQ(result->kind, Kind::Cancelled);
 }
 
-// A listing whose session falls silent is tried again into the same file.
-TEST_F(SessionTest, ListingThatTimesOutIsTriedAgain) {
-    ScriptedFtpServer server;
-    server.payload = "-rw-r--r--   1 ftp ftp 10 Jan 01 12:00 a.exe\r\n";
-    server.unanswered["LIST"] = 1;
-    session->client()->Timeout = 1;
-    ASSERT_TRUE(session->list(server.hostName()).ok());
-    ASSERT_TRUE(waitEnd());
-    EXPECT_EQ(result->kind, Kind::Listed) << log().toStdString();
-    EXPECT_EQ(trace
-                  .filter(QStringLiteral("The listing transfer was cut; trying again in 0 s (try "
-                                         "2, budget "))
-                  .size(),
-              1)
-        << log().toStdString();
-    const std::optional<QList<ListingRow>> rows = session->takeListing();
-    ASSERT_TRUE(rows.has_value());
-    EXPECT_EQ(rows->size(), 1);
+// A listing whose session falls silent, or whose transfer breaks off, is tried again into
+// the same file, written anew.
+TEST_F(SessionTest, ListingThatFailsThroughTheNetworkIsTriedAgain) {
+    for (const bool cut : {false, true}) {
+        SCOPED_TRACE(cut ? "cut after 20 bytes" : "LIST unanswered");
+        result.reset();
+        trace.clear();
+        ScriptedFtpServer server;
+        server.payload = "-rw-r--r--   1 ftp ftp 10 Jan 01 12:00 a.exe\r\n";
+        if (cut) {
+            server.cutTransfers = 1;
+            server.cutAfter = 20;
+        } else {
+            server.unanswered["LIST"] = 1;
+        }
+        session->client()->Timeout = 1;
+        ASSERT_TRUE(session->list(server.hostName()).ok());
+        ASSERT_TRUE(waitEnd());
+        EXPECT_EQ(result->kind, Kind::Listed) << log().toStdString();
+        EXPECT_EQ(trace
+                      .filter(QStringLiteral("The listing transfer was cut; trying again in 0 s "
+                                             "(try 2, budget "))
+                      .size(),
+                  1)
+            << log().toStdString();
+        const std::optional<QList<ListingRow>> rows = session->takeListing();
+        ASSERT_TRUE(rows.has_value());
+        ASSERT_EQ(rows->size(), 1);
+        EXPECT_EQ(rows->first().fileName, u"a.exe");
+    }
 }
 
 // While no byte arrives the progress says so in place of a rate, and the count a form shows

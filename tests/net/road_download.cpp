@@ -10,9 +10,9 @@
 #include "common/core/MwError.h"
 #include "common/core/Settings.h"
 #include "common/core/UpdatePaths.h"
-#include "ftp/TFtpClient.h"
 #include "ftp/UpdateRoad.h"
 #include "ftp/UpdateSession.h"
+#include "ftpclient/TFtpClient.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

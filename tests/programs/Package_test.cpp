@@ -198,7 +198,7 @@ TEST_F(PackageTest, ExampleSettingsSetNothing) {
     QFile example(inRoot(kExampleFile));
     ASSERT_TRUE(example.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(example.readAll());
-    for (const char *key : {"site", "password", "trusted_keys", "ftp_mode"})
+    for (const char *key : {"site", "password", "trusted_keys", "ftp_mode", "max_update_size"})
         EXPECT_TRUE(text.contains(QStringLiteral("\n#%1=").arg(QLatin1String(key)))) << key;
     for (const QString &line : text.split(u'\n')) {
         const QString trimmed = line.trimmed();

@@ -6,10 +6,12 @@
 #include "common/core/LocalFiles.h"
 #include "common/core/UpdatePaths.h"
 #include "ftp/ListingParser.h"
+#include "ftp/UpdateSession.h"
 #include "standalone/UPDateDlg.h"
 #include "standalone/UPDdirDlg.h"
 #include "tests/standalone/ProgramTestSupport.h"
 #include "tests/support/OrdinaryUser.h"
+#include "tests/support/ParentExchange.h"
 
 #include <QDir>
 #include <QFile>
@@ -142,6 +144,44 @@ TEST_F(OrdinaryUserRunProgram, UpdateAndListingGoToTheDataDirectory) {
     EXPECT_EQ(modeOf(updates), mode_t(0700));
     EXPECT_EQ(modeOf(QFileInfo(updates).path()), mode_t(0700));
     EXPECT_FALSE(QFileInfo::exists(homeDir() + QStringLiteral("updates")));
+}
+
+// Whoever may write the data directory's parent exchanges the whole directory after the
+// check and before the start: what starts is the verified update, from the held directory.
+TEST_F(OrdinaryUserRunProgram, AParentExchangedBeforeTheStartStartsNothingForeign) {
+    ASSERT_TRUE(QDir::setCurrent(homeDir()));
+    const QString marker = workDir.filePath(QStringLiteral("ran"));
+    const QString foreignMarker = workDir.filePath(QStringLiteral("foreign-ran"));
+    site.publish(QStringLiteral("exchanged.exe"), SignedSite::markerScript(marker));
+    const QString parent = QFileInfo(QFileInfo(privateUpdatesDirectory()).path()).path();
+    ASSERT_TRUE(QDir().mkpath(privateUpdatesDirectory()));
+    ParentExchange exchange(parent, QStringLiteral("exchanged.exe"), foreignMarker);
+
+    TUPDateMwDlg dialog(nullptr);
+    const auto stage = dialog.session().onStage;
+    dialog.session().onStage = [&](UpdateSession::Stage entered) {
+        stage(entered);
+        if (entered == UpdateSession::Stage::Checking) {
+            EXPECT_TRUE(exchange.exchange());
+        }
+    };
+    ModalDriver driver(
+        {when(
+             "the dialog", [&] { return topModal<TUPDateMwDlg>() == &dialog; },
+             [&] { QTest::mouseClick(dialog.OkBtn, Qt::LeftButton); }),
+         when(
+             "the selection dialog", [] { return topModal<TUPDdirectoryDlg>() != nullptr; },
+             [&] {
+                 TUPDdirectoryDlg *selection = topModal<TUPDdirectoryDlg>();
+                 ASSERT_EQ(selection->ListBox1->count(), 1);
+                 selection->ListBox1->setCurrentRow(0);
+                 QTest::mouseClick(selection->OkBtn, Qt::LeftButton);
+             })});
+    EXPECT_EQ(dialog.exec(), 1) << logLines(dialog).join(u'\n').toStdString();
+    drainQuitRequest();
+    EXPECT_TRUE(exchange.exchanged());
+    EXPECT_TRUE(waitUntil([&] { return QFile::exists(marker); })) << "the update did not run";
+    EXPECT_FALSE(QFile::exists(foreignMarker));
 }
 
 } // namespace

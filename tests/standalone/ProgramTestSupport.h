@@ -7,12 +7,12 @@
 #include "tests/support/ModalDriver.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/SignedSite.h"
+#include "tests/support/WaitUntil.h"
 
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
 
-#include <functional>
 #include <gtest/gtest.h>
 
 namespace standalone {
@@ -22,9 +22,6 @@ class TUPDateMwDlg;
 // Lets an application event loop run once, so that a quit request the code under test
 // posted is consumed and later modal loops run again.
 void drainQuitRequest();
-
-// Waits (processing events) until `condition` holds or `timeoutMs` has passed.
-bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 10000);
 
 // The log lines of the dialog.
 QStringList logLines(const standalone::TUPDateMwDlg &dialog);

@@ -1,9 +1,14 @@
 // The main of every test program: a QApplication on the offscreen platform, so widget
-// tests can run modal dialogs, and GoogleTest on top. The XDG settings and data
+// tests can run modal dialogs (a QCoreApplication in the areas without widgets, built
+// without MW_TEST_WIDGETS), and GoogleTest on top. The XDG settings and data
 // directories point into a temporary directory, so no test reads the machine's or the
 // user's settings files or writes to the user's data directory. The locale is C, so that
 // texts are English.
+#ifdef MW_TEST_WIDGETS
 #include <QApplication>
+#else
+#include <QCoreApplication>
+#endif
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -21,7 +26,11 @@ int main(int argc, char **argv) {
     // and the programs and the library they start take their language from the locale.
     qputenv("LC_ALL", "C.UTF-8");
     qunsetenv("LANGUAGE");
+#ifdef MW_TEST_WIDGETS
     QApplication app(argc, argv);
+#else
+    QCoreApplication app(argc, argv);
+#endif
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -26,7 +26,7 @@ namespace {
 
 // A step on the library's wizard, by its control names (its classes are the library's own).
 ModalDriver::Step onWizard(std::function<bool(QWidget *)> act) {
-    return on("TUPDateMwDlg", std::move(act));
+    return on("wizard::TUPDateMwDlg", std::move(act));
 }
 
 int pageOf(QWidget *wizard) {

@@ -5,15 +5,19 @@
 #include "common/core/HostNames.h"
 #include "common/core/LocalFiles.h"
 #include "common/core/UpdatePaths.h"
+#include "common/core/VerifiedUpdate.h"
 #include "ftp/ListingParser.h"
 #include "ftp/UPDFtpDlg.h"
+#include "ftp/UpdateSession.h"
 #include "tests/support/ModalDriver.h"
 #include "tests/support/OrdinaryUser.h"
+#include "tests/support/ParentExchange.h"
 #include "tests/support/SignedSite.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QPlainTextEdit>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -25,7 +29,7 @@ TEST(OrdinaryUser, ReadOnlyHostAndWorkingDirectories) {
         GTEST_SKIP() << run.skipped.toStdString();
     EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
     EXPECT_FALSE(run.output.contains(QStringLiteral("[  SKIPPED ]"))) << run.output.toStdString();
-    EXPECT_TRUE(run.output.contains(QStringLiteral("[  PASSED  ] 1 test")))
+    EXPECT_TRUE(run.output.contains(QStringLiteral("[  PASSED  ] 2 tests")))
         << run.output.toStdString();
 }
 
@@ -65,6 +69,44 @@ TEST(OrdinaryUserRun, ListingAndUpdateGoToTheDataDirectory) {
     EXPECT_TRUE(log.startsWith(updatesDirectoryLine(updates) + QStringLiteral("\nConnecting...")))
         << log.toStdString();
     QDir::setCurrent(previous);
+}
+
+// Whoever may write the data directory's parent exchanges the whole directory after the
+// check and before Run Setup: what starts is the verified update, from the held directory.
+TEST(OrdinaryUserRun, AParentExchangedBeforeTheStartStartsNothingForeign) {
+    if (!inOrdinaryUserRun())
+        GTEST_SKIP() << "runs as an ordinary user, from OrdinaryUser.*";
+    QTemporaryDir work;
+    const QString marker = work.filePath(QStringLiteral("ran"));
+    const QString foreignMarker = work.filePath(QStringLiteral("foreign-ran"));
+    SignedSite site;
+    ASSERT_TRUE(site.isReady());
+    const QString name = QStringLiteral("wzexchanged.exe");
+    const QByteArray script = SignedSite::markerScript(marker);
+    site.publish(name, script);
+    ASSERT_TRUE(QDir().mkpath(privateUpdatesDirectory()));
+    const QString parent = QFileInfo(QFileInfo(privateUpdatesDirectory()).path()).path();
+    ParentExchange exchange(parent, name, foreignMarker);
+    QWidget owner;
+    ModalDriver driver({}); // the dialog ends by itself
+
+    TUPDftpDlg download(&owner);
+    const auto stage = download.session().onStage;
+    download.session().onStage = [&](UpdateSession::Stage entered) {
+        stage(entered);
+        if (entered == UpdateSession::Stage::Checking) {
+            EXPECT_TRUE(exchange.exchange());
+        }
+    };
+    EXPECT_EQ(download.RunDownload(site.entry(), name, script.size(), SignedSite::localPath(name)),
+              TUPDftpDlg::kSucceeded);
+    ASSERT_TRUE(exchange.exchanged());
+    // The wizard's Run Setup.
+    UpdateStart start = startVerifiedUpdate(download.Verified);
+    ASSERT_TRUE(start.started()) << start.result.errorText().toStdString();
+    EXPECT_TRUE(start.process.waitFor(10000));
+    EXPECT_TRUE(QFile::exists(marker));
+    EXPECT_FALSE(QFile::exists(foreignMarker));
 }
 
 } // namespace

@@ -22,7 +22,7 @@ namespace {
 const FormCase kForms[] = {
     {"Wizard",
      [](QWidget *owner) {
-         return std::make_unique<TUPDateMwDlg>(owner);
+         return std::make_unique<wizard::TUPDateMwDlg>(owner);
      }},
     {"FtpSession",
      [](QWidget *owner) {
@@ -39,7 +39,7 @@ MW_FORM_TABLES(kForms);
 // The list's columns are told with it, and the "..." button is read as what it does.
 TEST(WizardAccessibility, TheListTellsItsColumnsAndTheEditButtonItsTask) {
     QWidget owner;
-    TUPDateMwDlg wizard(&owner);
+    wizard::TUPDateMwDlg wizard(&owner);
     QAccessibleInterface *list = QAccessible::queryAccessibleInterface(wizard.ListBox1);
     ASSERT_NE(list, nullptr);
     const QString description = list->text(QAccessible::Description);

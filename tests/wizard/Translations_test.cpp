@@ -70,7 +70,7 @@ TEST_P(LibraryTranslationTest, WizardFollowsTheHostsLocaleForTheCall) {
 
     QStringList shown;
     ModalDriver driver({
-        onDo("TUPDateMwDlg",
+        onDo("wizard::TUPDateMwDlg",
              [&](QWidget *w) {
                  shown << w->windowTitle() << part<QPushButton>(w, "NextBtn")->text()
                        << part<QPushButton>(w, "BackBtn")->text()
@@ -84,7 +84,8 @@ TEST_P(LibraryTranslationTest, WizardFollowsTheHostsLocaleForTheCall) {
                      shown << button->text();
                  pressKey(w, Qt::Key_Escape);
              }),
-        onDo("TUPDateMwDlg", [](QWidget *w) { clickOn(part<QPushButton>(w, "CancelBtn")); }),
+        onDo("wizard::TUPDateMwDlg",
+             [](QWidget *w) { clickOn(part<QPushButton>(w, "CancelBtn")); }),
         onDo("QMessageBox",
              [&](QWidget *w) {
                  auto *box = static_cast<QMessageBox *>(w);

@@ -31,11 +31,11 @@
 
 namespace {
 
-using Wizard = TUPDateMwDlg;
+using Wizard = wizard::TUPDateMwDlg;
 
 // A step on the wizard; `act` returns true when done.
 ModalDriver::Step onWizard(std::function<bool(Wizard *)> act) {
-    return on("TUPDateMwDlg",
+    return on("wizard::TUPDateMwDlg",
               [act = std::move(act)](QWidget *w) { return act(static_cast<Wizard *>(w)); });
 }
 

@@ -1,5 +1,5 @@
-// The listing file lives in the working directory; the wizard tests run in a directory of
-// their own so that they never meet another test program's listing file.
+// The wizard tests run in a temporary working directory of their own, so that nothing a test
+// leaves in the working directory meets another test program's files.
 
 #include <QDir>
 #include <QTemporaryDir>

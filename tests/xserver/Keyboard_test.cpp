@@ -53,7 +53,7 @@ void PrintTo(const KeyCase &c, std::ostream *os) {
 const char *className(Form form) {
     switch (form) {
     case Form::Wizard:
-        return "TUPDateMwDlg";
+        return "wizard::TUPDateMwDlg";
     case Form::SiteEditor:
         return "TUPDeditDlg";
     case Form::Program:
@@ -135,8 +135,8 @@ std::vector<ModalDriver::Step> outcomeSteps(const KeyCase &c) {
     case Outcome::FetchesListing:
         if (c.form == Form::Wizard)
             return {on(form, [](QWidget *w) {
-                if (static_cast<TUPDateMwDlg *>(w)->Notebook1->currentIndex() !=
-                    TUPDateMwDlg::UpdateListPage)
+                if (static_cast<wizard::TUPDateMwDlg *>(w)->Notebook1->currentIndex() !=
+                    wizard::TUPDateMwDlg::UpdateListPage)
                     return false;
                 static_cast<QDialog *>(w)->done(2);
                 return true;
@@ -176,7 +176,7 @@ protected:
     std::unique_ptr<QDialog> makeForm(Form form) {
         switch (form) {
         case Form::Wizard:
-            return std::make_unique<TUPDateMwDlg>(&owner);
+            return std::make_unique<wizard::TUPDateMwDlg>(&owner);
         case Form::SiteEditor: {
             auto editor = std::make_unique<TUPDeditDlg>(&owner);
             editor->Memo1->setPlainText(site.siteEntry(QStringLiteral("/pub")));

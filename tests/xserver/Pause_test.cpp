@@ -2,7 +2,7 @@
 // X server's queue while the dialog sleeps, and must not act on what the button has become.
 
 #include "common/core/LocalFiles.h"
-#include "common/core/UPDutil.h"
+#include "common/utility/UPDutil.h"
 #include "standalone/UPDateDlg.h"
 #include "tests/support/ModalDriver.h"
 #include "tests/support/ScopedEnv.h"
@@ -51,50 +51,51 @@ TEST_P(DoubleClickOnNext, ShowsTheLastPageAndRunsNoSetup) {
     const QString marker = markers.filePath(QStringLiteral("setup-ran"));
     site.publish(QStringLiteral("dblclick.exe"), SignedSite::markerScript(marker));
     QWidget host;
-    TUPDateMwDlg wizard(&host);
+    wizard::TUPDateMwDlg wizard(&host);
     wizard.HostForm = &host;
     wizard.move(200, 150);
 
     ModalDriver driver(
-        {on("TUPDateMwDlg",
+        {on("wizard::TUPDateMwDlg",
             [](QWidget *w) {
                 if (!xserver::takesInput(w))
                     return false;
-                clickOn(static_cast<TUPDateMwDlg *>(w)->NextBtn);
+                clickOn(static_cast<wizard::TUPDateMwDlg *>(w)->NextBtn);
                 return true;
             }),
-         on("TUPDateMwDlg",
+         on("wizard::TUPDateMwDlg",
             [this, delayMs](QWidget *w) {
-                auto *wizardShown = static_cast<TUPDateMwDlg *>(w);
-                if (wizardShown->Notebook1->currentIndex() != TUPDateMwDlg::UpdateListPage ||
+                auto *wizardShown = static_cast<wizard::TUPDateMwDlg *>(w);
+                if (wizardShown->Notebook1->currentIndex() !=
+                        wizard::TUPDateMwDlg::UpdateListPage ||
                     !clickRow(wizardShown->ListBox1, wizardShown->ListBox1->item(0)->text()))
                     return false;
                 input = xserver::PointerInput::doubleClick(centreOf(wizardShown->NextBtn), delayMs);
                 return true;
             }),
-         on("TUPDateMwDlg",
+         on("wizard::TUPDateMwDlg",
             [this](QWidget *w) {
-                if (static_cast<TUPDateMwDlg *>(w)->Notebook1->currentIndex() !=
-                        TUPDateMwDlg::UpdatePage ||
+                if (static_cast<wizard::TUPDateMwDlg *>(w)->Notebook1->currentIndex() !=
+                        wizard::TUPDateMwDlg::UpdatePage ||
                     !input->given())
                     return false;
                 input->markEnd(quietPointOf(w));
                 return true;
             }),
-         on("TUPDateMwDlg",
+         on("wizard::TUPDateMwDlg",
             [this](QWidget *w) {
                 if (!input->delivered())
                     return false;
-                auto *last = static_cast<TUPDateMwDlg *>(w);
+                auto *last = static_cast<wizard::TUPDateMwDlg *>(w);
                 EXPECT_EQ(last->NextBtn->text(), QStringLiteral("Run Setup"));
                 EXPECT_EQ(last->focusWidget(), last->NextBtn) << "Enter is not Run Setup";
                 EXPECT_TRUE(last->isVisible());
-                last->done(TUPDateMwDlg::kCancelled);
+                last->done(wizard::TUPDateMwDlg::kCancelled);
                 return true;
             })},
         30000);
 
-    EXPECT_EQ(wizard.exec(), TUPDateMwDlg::kCancelled);
+    EXPECT_EQ(wizard.exec(), wizard::TUPDateMwDlg::kCancelled);
     EXPECT_FALSE(LocalFiles::fileExists(marker)) << "the setup ran";
 }
 

@@ -7,6 +7,7 @@
 #include "tests/support/FtpSite.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/UnusedTrustedKey.h"
+#include "tests/support/WaitUntil.h"
 #include "tests/xserver/XServer.h"
 #include "wizard/UPDateDlg.h"
 #include "wizard/UPDedDlg.h"
@@ -49,7 +50,8 @@ TEST_P(FormTitle, IsTheCaptionAlone) {
 INSTANTIATE_TEST_SUITE_P(
     Forms, FormTitle,
     ::testing::Values(
-        TitleCase{"Wizard", [](QWidget *o) { return new TUPDateMwDlg(o); }, " Update Wizard"},
+        TitleCase{"Wizard", [](QWidget *o) { return new wizard::TUPDateMwDlg(o); },
+                  " Update Wizard"},
         TitleCase{"FtpSession", [](QWidget *o) { return new TUPDftpDlg(o); }, "Marblewing FTP"},
         TitleCase{"SiteEditor", [](QWidget *o) { return new TUPDeditDlg(o); }, "Update Sites"},
         TitleCase{"Program", [](QWidget *o) { return new standalone::TUPDateMwDlg(o); },
@@ -104,7 +106,7 @@ TEST(ProgramTitles, AreTheCaptionsAlone) {
         return QRect();
     };
     const auto showsExactly = [&windowTitled](const QString &title) {
-        return xserver::waitUntil([&] { return windowTitled(title).isValid(); });
+        return waitUntil([&] { return windowTitled(title).isValid(); });
     };
 
     const QString caption = QStringLiteral("Marblewing Update Express");
@@ -117,7 +119,7 @@ TEST(ProgramTitles, AreTheCaptionsAlone) {
         const QRect editor = windowTitled(QStringLiteral("Update Sites"));
         if (editor.isValid())
             xserver::clickAt(editor.topLeft() + QPoint(253, 124)); // its Cancel
-        EXPECT_TRUE(xserver::waitUntil([&] { return !windowTitled("Update Sites").isValid(); }));
+        EXPECT_TRUE(waitUntil([&] { return !windowTitled("Update Sites").isValid(); }));
         xserver::clickAt(dialog.topLeft() + QPoint(221, 236)); // Ok
         EXPECT_TRUE(showsExactly(site.siteEntry(QStringLiteral("/pub/marblewing"))))
             << xserver::topLevelTitles().join(u'|').toStdString();
@@ -145,7 +147,7 @@ TEST(ProgramOnTheDesktop, MatchesItsDesktopEntryAndCarriesAnIcon) {
     startProgram(program, homeEnvironment(home), home);
 
     xserver::TopLevel shown{};
-    EXPECT_TRUE(xserver::waitUntil([&] {
+    EXPECT_TRUE(waitUntil([&] {
         for (const xserver::TopLevel &window : xserver::topLevels())
             if (window.title == u"Marblewing Update Express")
                 shown = window;

@@ -1,10 +1,8 @@
 #include "tests/xserver/XServer.h"
 
-#include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QProcess>
-#include <QTest>
 #include <QWindow>
 
 #include <cstdlib>
@@ -147,16 +145,6 @@ bool PointerInput::eventFilter(QObject *, QEvent *event) {
         static_cast<QMouseEvent *>(event)->globalPosition().toPoint() == end_)
         delivered_ = true;
     return false;
-}
-
-bool waitUntil(const std::function<bool()> &condition, int timeoutMs) {
-    const QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QTest::qWait(20); // events run meanwhile; the condition is what is waited for
-    }
-    return true;
 }
 
 bool takesInput(QWidget *window) {

@@ -13,8 +13,6 @@
 #include <QStringList>
 #include <QWidget>
 
-#include <functional>
-
 namespace xserver {
 
 // True when the application runs on the xcb platform (the tests skip otherwise).
@@ -62,9 +60,6 @@ private:
     QPoint end_{-1, -1};
     bool delivered_ = false;
 };
-
-// Processes events until `condition` holds or `timeoutMs` has passed; the condition's value.
-bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 10000);
 
 // True once `window` is the active window (with the X input focus); asks for it if not.
 bool takesInput(QWidget *window);

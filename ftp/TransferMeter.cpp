@@ -1,4 +1,4 @@
-#include "ftp/TransferProgress.h"
+#include "ftp/TransferMeter.h"
 
 #include "ftp/ProgressThrottle.h"
 

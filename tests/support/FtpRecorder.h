@@ -2,7 +2,7 @@
 
 // Records what a TFtpClient reports, and runs the event loop until its request is done.
 
-#include "ftp/TFtpClient.h"
+#include "ftpclient/TFtpClient.h"
 
 #include <QDir>
 #include <QFile>

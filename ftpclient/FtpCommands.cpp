@@ -1,4 +1,4 @@
-#include "ftp/FtpCommands.h"
+#include "ftpclient/FtpCommands.h"
 
 bool hasLineBreakOrNul(const QString &text) {
     for (const QChar c : text) {

@@ -1,16 +1,16 @@
-#include "ftp/TFtpClient.h"
+#include "ftpclient/TFtpClient.h"
 
 #include "common/core/MwError.h"
 #include "common/core/SysResult.h"
 #include "common/core/Text8.h"
-#include "ftp/FtpCommands.h"
-#include "ftp/FtpDataConnection.h"
-#include "ftp/FtpEndpoint.h"
-#include "ftp/FtpLocalFile.h"
-#include "ftp/FtpRelease.h"
-#include "ftp/FtpReplyAssembler.h"
-#include "ftp/FtpSteps.h"
-#include "ftp/ListingParser.h"
+#include "ftpclient/FtpCommands.h"
+#include "ftpclient/FtpDataConnection.h"
+#include "ftpclient/FtpEndpoint.h"
+#include "ftpclient/FtpLimits.h"
+#include "ftpclient/FtpLocalFile.h"
+#include "ftpclient/FtpReplyAssembler.h"
+#include "ftpclient/FtpSteps.h"
+#include "ftpclient/ReleaseLater.h"
 
 #include <QCoreApplication>
 #include <QPointer>

@@ -1,10 +1,10 @@
 // The FTP client against a scripted server, for faults real servers do not produce on demand.
 #include "common/core/MwError.h"
-#include "ftp/FtpCommands.h"
-#include "ftp/FtpEndpoint.h"
-#include "ftp/ListingParser.h"
-#include "ftp/ReceiveBuffer.h"
-#include "tests/ftp/FtpRecorder.h"
+#include "ftpclient/FtpCommands.h"
+#include "ftpclient/FtpEndpoint.h"
+#include "ftpclient/FtpLimits.h"
+#include "ftpclient/ReceiveBuffer.h"
+#include "tests/support/FtpRecorder.h"
 #include "tests/support/ScriptedFtpServer.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 // The FTP client against a real server (pyftpdlib on a loopback port).
 #include "common/core/MwError.h"
-#include "tests/ftp/FtpRecorder.h"
+#include "tests/support/FtpRecorder.h"
 #include "tests/support/FtpSite.h"
 #include "tests/support/RandomBytes.h"
 

@@ -1,4 +1,4 @@
-#include "ftp/FtpPassiveReply.h"
+#include "ftpclient/FtpPassiveReply.h"
 
 #include <array>
 

@@ -1,8 +1,8 @@
-#include "ftp/FtpSteps.h"
+#include "ftpclient/FtpSteps.h"
 
 #include "common/core/Text8.h"
-#include "ftp/FtpPassiveReply.h"
-#include "ftp/TFtpClient.h"
+#include "ftpclient/FtpErrors.h"
+#include "ftpclient/FtpPassiveReply.h"
 
 #include <QCoreApplication>
 

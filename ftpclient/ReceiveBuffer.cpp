@@ -1,4 +1,4 @@
-#include "ftp/ReceiveBuffer.h"
+#include "ftpclient/ReceiveBuffer.h"
 
 #include <atomic>
 #include <mutex>

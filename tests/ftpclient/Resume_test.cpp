@@ -1,6 +1,6 @@
 // A resumed download: REST right before RETR, and the local file continued at the offset,
 // never created afresh and never reached through a symbolic link.
-#include "tests/ftp/FtpRecorder.h"
+#include "tests/support/FtpRecorder.h"
 #include "tests/support/ScriptedFtpServer.h"
 
 #include <QFile>

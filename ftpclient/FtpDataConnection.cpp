@@ -1,6 +1,6 @@
-#include "ftp/FtpDataConnection.h"
+#include "ftpclient/FtpDataConnection.h"
 
-#include "ftp/FtpRelease.h"
+#include "ftpclient/ReleaseLater.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>

@@ -10,7 +10,7 @@
 // Each read lands in a buffer of the pool it was given, and that buffer itself is handed on.
 
 #include "common/core/SysResult.h"
-#include "ftp/ReceiveBuffer.h"
+#include "ftpclient/ReceiveBuffer.h"
 
 #include <QHostAddress>
 #include <QObject>

@@ -1,4 +1,4 @@
-#include "ftp/FtpReplyAssembler.h"
+#include "ftpclient/FtpReplyAssembler.h"
 
 #include "common/core/Text8.h"
 

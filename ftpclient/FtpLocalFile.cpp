@@ -1,4 +1,4 @@
-#include "ftp/FtpLocalFile.h"
+#include "ftpclient/FtpLocalFile.h"
 
 #include "common/core/Text8.h"
 

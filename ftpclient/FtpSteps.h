@@ -4,7 +4,7 @@
 // for and one complete reply, what the client does next. No sockets, timers or files: the
 // client carries the decision out.
 
-#include "ftp/FtpReplyAssembler.h"
+#include "ftpclient/FtpReplyAssembler.h"
 
 #include <QHostAddress>
 #include <QString>

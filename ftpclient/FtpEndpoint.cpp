@@ -1,4 +1,4 @@
-#include "ftp/FtpEndpoint.h"
+#include "ftpclient/FtpEndpoint.h"
 
 #include "common/core/HostPort.h"
 #include "common/core/MwError.h"

@@ -1,4 +1,4 @@
-#include "common/core/UPDutil.h"
+#include "common/utility/UPDutil.h"
 
 #include "common/core/Text8.h"
 

@@ -1,6 +1,6 @@
 // The FTP step table on its own: (step, reply) to what the client does next.
-#include "ftp/FtpSteps.h"
-#include "ftp/TFtpClient.h"
+#include "ftpclient/FtpSteps.h"
+#include "ftpclient/TFtpClient.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QHostAddress>

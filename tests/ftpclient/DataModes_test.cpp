@@ -1,7 +1,7 @@
 // Passive and active data connections: the passive reply parser, the way the client chooses
 // a mode against scripted servers, and transfers in each mode against pyftpdlib and vsftpd.
-#include "ftp/FtpPassiveReply.h"
-#include "tests/ftp/FtpRecorder.h"
+#include "ftpclient/FtpPassiveReply.h"
+#include "tests/support/FtpRecorder.h"
 #include "tests/support/FtpSite.h"
 #include "tests/support/RandomBytes.h"
 #include "tests/support/ScriptedFtpServer.h"
