@@ -170,6 +170,9 @@ void ScriptedFtpServer::pump() {
 void ScriptedFtpServer::acceptPassive() {
     while (QTcpSocket *socket = passiveListener_->nextPendingConnection()) {
         socket->setParent(nullptr);
+        // One left by a session that ended before its transfer goes.
+        if (passiveData_ && passiveData_->state() != QAbstractSocket::ConnectedState)
+            delete passiveData_.data();
         if (passiveData_) { // one data connection at a time
             socket->abort();
             socket->deleteLater();
