@@ -1,8 +1,11 @@
 // Downloads one file with the FTP client component and reports the time taken, the bytes
-// received and the process's peak resident set size, as one line:
-//     bytes=<n> seconds=<s> peak_rss_kib=<k> error=<code>
-// Usage: ftp_download <host[:port]> <remote directory> <remote file> <local file> [active|passive]
-// (the data connection's mode, passive by default)
+// received, the process's peak resident set size and its CPU time (user and system), as one
+// line:
+//     bytes=<n> seconds=<s> peak_rss_kib=<k> error=<code> cpu_seconds=<c>
+// Usage: ftp_download <host[:port]> <remote directory> <remote file> <local file>
+//                     [active|passive [<CA file>]]
+// (the data connection's mode, passive by default; with a CA's PEM file, the session must
+// be encrypted and the server's certificate verify against that CA)
 #include "common/core/MwError.h"
 #include "ftpclient/TFtpClient.h"
 
@@ -14,9 +17,10 @@
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
-    const QString mode = argc == 6 ? QString::fromLocal8Bit(argv[5]) : QStringLiteral("passive");
-    if ((argc != 5 && argc != 6) || (mode != u"active" && mode != u"passive")) {
-        std::fprintf(stderr, "usage: %s host[:port] directory file local-file [active|passive]\n",
+    const QString mode = argc >= 6 ? QString::fromLocal8Bit(argv[5]) : QStringLiteral("passive");
+    if (argc < 5 || argc > 7 || (mode != u"active" && mode != u"passive")) {
+        std::fprintf(stderr,
+                     "usage: %s host[:port] directory file local-file [active|passive [ca-file]]\n",
                      argv[0]);
         return 2;
     }
@@ -27,6 +31,8 @@ int main(int argc, char **argv) {
     client.LocalFileName = QString::fromLocal8Bit(argv[4]);
     client.PassWord = QStringLiteral("bench@example.org");
     client.Passive = mode == u"passive";
+    if (argc == 7)
+        client.Tls = {FtpTlsMode::Require, {}, QString::fromLocal8Bit(argv[6])};
     qint64 received = 0;
     quint16 result = 0;
     client.OnProgress = [&](qint64 count, bool &) {
@@ -51,7 +57,9 @@ int main(int argc, char **argv) {
     const double seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    std::printf("bytes=%lld seconds=%.3f peak_rss_kib=%ld error=%u\n",
-                static_cast<long long>(received), seconds, usage.ru_maxrss, result);
+    const double cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                       static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    std::printf("bytes=%lld seconds=%.3f peak_rss_kib=%ld error=%u cpu_seconds=%.3f\n",
+                static_cast<long long>(received), seconds, usage.ru_maxrss, result, cpu);
     return result == 0 ? 0 : 1;
 }

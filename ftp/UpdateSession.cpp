@@ -30,6 +30,7 @@ UpdateSession::UpdateSession(const Settings::Snapshot &settings, QObject *parent
     client_->UserName = QStringLiteral("anonymous");
     client_->PassWord = settings_.password;
     client_->Passive = settings_.passiveFtpMode;
+    client_->Tls = {settings_.ftpTls, settings_.tlsFingerprints, settings_.tlsCaFile};
     client_->Port = QStringLiteral("ftp");
     client_->OnDisplay = [this](QString &line) {
         if (onDisplay)

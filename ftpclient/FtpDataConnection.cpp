@@ -1,5 +1,6 @@
 #include "ftpclient/FtpDataConnection.h"
 
+#include "ftpclient/FtpTlsDataStream.h"
 #include "ftpclient/ReleaseLater.h"
 
 #include <QCoreApplication>
@@ -101,6 +102,7 @@ quint16 FtpDataConnection::port() const {
 
 void FtpDataConnection::close() {
     releaseLater(listener_);
+    releaseLater(tlsStream_);
     closeSocket();
 }
 
@@ -181,6 +183,8 @@ void FtpDataConnection::incoming(int descriptor) {
 }
 
 void FtpDataConnection::adopt(int descriptor) {
+    if (tls_)
+        return adoptEncrypted(descriptor);
     ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) | O_NONBLOCK);
     ::fcntl(descriptor, F_SETFD, FD_CLOEXEC);
     descriptor_ = descriptor;
@@ -191,6 +195,26 @@ void FtpDataConnection::adopt(int descriptor) {
     // Bytes, or the end, may already be waiting; read them without waiting for the notifier.
     if (descriptor_ >= 0)
         readAvailable();
+}
+
+void FtpDataConnection::adoptEncrypted(int descriptor) {
+    tlsStream_ = new FtpTlsDataStream(descriptor, *tls_, buffers_);
+    tlsStream_->onData = [this](const ReceiveBuffer &piece) {
+        if (onData)
+            onData(piece);
+    };
+    tlsStream_->onEnd = [this] {
+        releaseLater(tlsStream_);
+        if (onEnd)
+            onEnd();
+    };
+    tlsStream_->onError = [this](const QString &text) {
+        releaseLater(tlsStream_);
+        if (onError)
+            onError(text);
+    };
+    if (onAccepted)
+        onAccepted();
 }
 
 void FtpDataConnection::readAvailable() {

@@ -8,8 +8,11 @@
 // other socket error are told apart: only the first is the end of the data.
 // The owner releases it with close(), also from inside one of its callbacks.
 // Each read lands in a buffer of the pool it was given, and that buffer itself is handed on.
+// With useTls, the connection once up is encrypted (FtpTlsDataStream.h); the checks of who
+// may connect stay as they are.
 
 #include "common/core/SysResult.h"
+#include "ftpclient/FtpTlsPolicy.h"
 #include "ftpclient/ReceiveBuffer.h"
 
 #include <QHostAddress>
@@ -18,7 +21,9 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
+class FtpTlsDataStream;
 class QSocketNotifier;
 class QTcpServer;
 
@@ -32,6 +37,8 @@ public:
     // Starts listening on localAddress (any free port) for a connection from allowedPeer.
     SysResult listen(const QHostAddress &localAddress, const QHostAddress &allowedPeer);
     quint16 port() const;
+    // Encrypts the connection once it is up: called before listen or connectTo.
+    void useTls(const FtpDataTls &tls) { tls_ = tls; }
     // Connects to peer:port; onAccepted once connected, onError when that fails (both from
     // the event loop, never from inside this call).
     void connectTo(const QHostAddress &peer, quint16 port);
@@ -53,6 +60,7 @@ private:
     void incoming(int descriptor);
     void connected();
     void adopt(int descriptor);
+    void adoptEncrypted(int descriptor);
     void readAvailable();
     void closeSocket();
     void fail(const QString &text);
@@ -63,4 +71,6 @@ private:
     bool connecting_ = false;
     QHostAddress allowedPeer_;
     std::shared_ptr<ReceiveBufferPool> buffers_;
+    std::optional<FtpDataTls> tls_;
+    QPointer<FtpTlsDataStream> tlsStream_;
 };

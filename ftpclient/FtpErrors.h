@@ -14,4 +14,6 @@ enum TFtpErrorCode : quint16 {
     ftpErrDataConnection = 10005,  // the data connection could not be set up
     ftpErrListingTooLarge = 10006, // the listing passed kMaxListingBytes (FtpLimits.h)
     ftpErrTooMuchData = 10007,     // the server sent more than ByteLimit bytes
+    ftpErrTls = 10008, // the session could not be encrypted as Tls asks, or its certificate
+                       // is not trusted (text in ErrorMessage)
 };

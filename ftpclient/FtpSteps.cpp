@@ -51,6 +51,44 @@ bool listsUtf8(const FtpReply &reply) {
     return false;
 }
 
+// True when a FEAT reply offers AUTH TLS (RFC 4217): a line "AUTH" with "TLS" among its
+// mechanisms, which are separated by semicolons ("AUTH TLS;TLS-C;SSL").
+bool offersAuthTls(const FtpReply &reply) {
+    for (qsizetype i = 1; i + 1 < reply.lines.size(); ++i) {
+        const QByteArray line = reply.lines[i].trimmed();
+        if (line.size() < 5 || !line.first(5).toUpper().startsWith("AUTH "))
+            continue;
+        for (const QByteArray &mechanism : line.sliced(5).split(';'))
+            if (mechanism.trimmed().compare("TLS", Qt::CaseInsensitive) == 0)
+                return true;
+    }
+    return false;
+}
+
+FtpDecision sendUser(const FtpRequestPlan &plan, const QString &note = QString()) {
+    FtpDecision d = FtpDecision::send(FtpStep::User, QStringLiteral("USER ") + plan.userName);
+    d.note = note;
+    return d;
+}
+
+// The server offers no encryption or refuses it: the clear in auto, the end in require.
+FtpDecision withoutTls(const FtpRequestPlan &plan, const QString &autoNote,
+                       const QString &requireText) {
+    if (plan.tls == FtpTlsMode::Require)
+        return FtpDecision::quit(ftpErrTls, requireText);
+    return sendUser(plan, QStringLiteral("! ") + autoNote);
+}
+
+// A refusal of PBSZ or PROT: the session is encrypted but its data connections could not
+// be, so it ends before the login in every mode.
+FtpDecision dataProtectionRefused(const FtpReply &reply) {
+    return FtpDecision::quit(
+        ftpErrTls, QCoreApplication::translate(
+                       "FtpSteps", "The server refuses to encrypt the data connections (%1); the "
+                                   "session ends before the login.")
+                       .arg(lastLineOf(reply)));
+}
+
 // EPSV first, PASV when EPSV is refused, active mode when both are.
 FtpDecision passiveReply(bool extended, const FtpReply &reply) {
     if (reply.code / 100 == 5) {
@@ -122,6 +160,13 @@ FtpDecision FtpDecision::end(quint16 error, const QString &text) {
     return d;
 }
 
+FtpDecision FtpDecision::startTls() {
+    FtpDecision d;
+    d.action = Action::StartTls;
+    d.next = FtpStep::TlsHandshake;
+    return d;
+}
+
 FtpDecision FtpDecision::quitAnswered() {
     FtpDecision d;
     d.action = Action::QuitAnswered;
@@ -143,7 +188,44 @@ FtpDecision nextFtpStep(FtpStep step, const FtpRequestPlan &plan, const FtpReply
             return FtpDecision::wait(); // 120: ready in a while, the 220 follows
         if (kind != 2)
             return failWith(reply);
-        return FtpDecision::send(FtpStep::User, QStringLiteral("USER ") + plan.userName);
+        if (plan.tls != FtpTlsMode::Off)
+            return FtpDecision::send(FtpStep::TlsFeat, QStringLiteral("FEAT"));
+        return sendUser(plan);
+    case FtpStep::TlsFeat:
+        if (kind == 1)
+            return FtpDecision::wait();
+        if (kind == 2 && offersAuthTls(reply))
+            return FtpDecision::send(FtpStep::AuthTls, QStringLiteral("AUTH TLS"));
+        return withoutTls(
+            plan,
+            QCoreApplication::translate(
+                "FtpSteps", "The server offers no encryption; this session is not encrypted."),
+            QCoreApplication::translate("FtpSteps",
+                                        "The server offers no encryption (AUTH TLS is not among "
+                                        "its features), and ftp_tls = require asks for it; the "
+                                        "session ends before the login."));
+    case FtpStep::AuthTls:
+        if (kind == 1)
+            return FtpDecision::wait();
+        if (code == 234)
+            return FtpDecision::startTls();
+        return withoutTls(
+            plan,
+            QCoreApplication::translate(
+                "FtpSteps", "The server refuses encryption (%1); this session is not encrypted.")
+                .arg(lastLineOf(reply)),
+            QCoreApplication::translate("FtpSteps",
+                                        "The server refuses AUTH TLS (%1), and ftp_tls = require "
+                                        "asks for encryption; the session ends before the login.")
+                .arg(lastLineOf(reply)));
+    case FtpStep::Pbsz:
+        if (kind == 2)
+            return FtpDecision::send(FtpStep::Prot, QStringLiteral("PROT P"));
+        return dataProtectionRefused(reply);
+    case FtpStep::Prot:
+        if (kind == 2)
+            return sendUser(plan);
+        return dataProtectionRefused(reply);
     case FtpStep::User:
         if (code == 331)
             return FtpDecision::send(FtpStep::Pass, QStringLiteral("PASS ") + plan.password);
@@ -196,10 +278,15 @@ FtpDecision nextFtpStep(FtpStep step, const FtpRequestPlan &plan, const FtpReply
         return FtpDecision::quitAnswered();
     case FtpStep::Idle:
     case FtpStep::Connecting:
+    case FtpStep::TlsHandshake:
     case FtpStep::DataConnect:
         break;
     }
     return unexpected(reply);
+}
+
+FtpDecision ftpAfterTlsHandshake() {
+    return FtpDecision::send(FtpStep::Pbsz, QStringLiteral("PBSZ 0"));
 }
 
 FtpDecision ftpTransferStart(const FtpRequestPlan &plan) {

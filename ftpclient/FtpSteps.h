@@ -4,6 +4,7 @@
 // for and one complete reply, what the client does next. No sockets, timers or files: the
 // client carries the decision out.
 
+#include "common/core/TlsSettings.h"
 #include "ftpclient/FtpReplyAssembler.h"
 
 #include <QHostAddress>
@@ -13,6 +14,11 @@ enum class FtpStep {
     Idle,
     Connecting,
     Greeting,
+    TlsFeat,      // the features asked for before the login, for AUTH TLS
+    AuthTls,      // AUTH TLS sent
+    TlsHandshake, // the control connection's TLS handshake runs
+    Pbsz,         // PBSZ 0 sent
+    Prot,         // PROT P sent
     User,
     Pass,
     Feat, // the server's features, asked for after the login
@@ -38,6 +44,9 @@ struct FtpRequestPlan {
     QString directory;    // CWD target; empty: no CWD
     QString fileName;     // RETR argument
     qint64 restartAt = 0; // > 0: REST restartAt right before RETR (a resumed download)
+    // Off: USER right after the greeting. Otherwise FEAT first, then AUTH TLS, the handshake,
+    // PBSZ 0 and PROT P before USER, as far as the server offers them and the mode allows.
+    FtpTlsMode tls = FtpTlsMode::Off;
 };
 
 struct [[nodiscard]] FtpDecision {
@@ -50,6 +59,7 @@ struct [[nodiscard]] FtpDecision {
         Quit,             // send QUIT; the request ends with error and text once it is answered
         End,              // end at once with error and text, no QUIT
         QuitAnswered,     // the answer to QUIT: end with the outcome kept
+        StartTls,         // start the control connection's TLS handshake, go to TlsHandshake
     };
 
     Action action = Action::Wait;
@@ -71,6 +81,7 @@ struct [[nodiscard]] FtpDecision {
     static FtpDecision quit(quint16 error, const QString &text);
     static FtpDecision end(quint16 error, const QString &text);
     static FtpDecision quitAnswered();
+    static FtpDecision startTls();
 
     bool operator==(const FtpDecision &) const = default;
 };
@@ -78,6 +89,9 @@ struct [[nodiscard]] FtpDecision {
 // What the client does on reply in step. A 421 ends the session at any step without QUIT;
 // a code outside 100 to 599, or a reply in a step that waits for none, is a protocol error.
 FtpDecision nextFtpStep(FtpStep step, const FtpRequestPlan &plan, const FtpReply &reply);
+
+// What follows the control connection's TLS handshake: PBSZ 0.
+FtpDecision ftpAfterTlsHandshake();
 
 // LIST or RETR, sent once the data connection can take the transfer.
 QString ftpTransferCommand(const FtpRequestPlan &plan);

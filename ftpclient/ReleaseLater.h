@@ -14,7 +14,7 @@ template <typename T> void releaseLater(QPointer<T> &object) {
     if (!object)
         return;
     object->disconnect();
-    if constexpr (std::is_same_v<T, QTcpSocket>)
+    if constexpr (std::is_base_of_v<QAbstractSocket, T>)
         object->abort();
     else if constexpr (std::is_same_v<T, QTimer>)
         object->stop();

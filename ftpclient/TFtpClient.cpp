@@ -10,11 +10,12 @@
 #include "ftpclient/FtpLocalFile.h"
 #include "ftpclient/FtpReplyAssembler.h"
 #include "ftpclient/FtpSteps.h"
+#include "ftpclient/FtpTlsPolicy.h"
 #include "ftpclient/ReleaseLater.h"
 
 #include <QCoreApplication>
 #include <QPointer>
-#include <QTcpSocket>
+#include <QSslSocket>
 #include <QTimer>
 
 #include <algorithm>
@@ -66,6 +67,10 @@ private:
     bool processReplies();
     FtpRequestPlan plan() const;
     void handleReply(const FtpReply &reply);
+    void startTls();
+    void controlSslErrors(const QList<QSslError> &errors);
+    void controlEncrypted();
+    void encryptData();
     void connectPassive(quint16 port, const QHostAddress &named);
     void openActivePort();
     void watchDataConnection();
@@ -89,7 +94,7 @@ private:
     TFtpRequest request_ = ftpNone;
     quint64 generation_ = 0;
     quint64 commandsSent_ = 0;
-    QPointer<QTcpSocket> control_;
+    QPointer<QSslSocket> control_;
     QPointer<FtpDataConnection> data_;
     // Shared with the data connections, which may outlive the component by a moment.
     std::shared_ptr<ReceiveBufferPool> buffers_ = std::make_shared<ReceiveBufferPool>();
@@ -113,6 +118,12 @@ private:
     bool dataConnected_ = false;
     qint64 count_ = 0;
     qint64 restartAt_ = 0; // RestartAt as the request started
+    // Encryption: what is trusted, whether the control connection is encrypted (and so are
+    // the data connections), the certificate it accepted, and why a handshake was refused.
+    FtpTlsPolicy tls_;
+    bool encrypted_ = false;
+    QSslCertificate tlsCertificate_;
+    QString tlsRefusal_;
 };
 
 void TFtpClientPrivate::checkArguments() const {
@@ -154,6 +165,10 @@ void TFtpClientPrivate::start(TFtpRequest request) {
     transferAnswered_ = dataDone_ = aborted_ = fileCreated_ = false;
     activeData_ = dataConnected_ = false;
     passiveTarget_.clear();
+    tls_ = FtpTlsPolicy(q->Tls, endpoint.host);
+    encrypted_ = false;
+    tlsCertificate_ = QSslCertificate();
+    tlsRefusal_.clear();
     restartAt_ = request == ftpReceiveAsync ? std::max<qint64>(q->RestartAt, 0) : 0;
     count_ = restartAt_;
     step_ = FtpStep::Connecting;
@@ -161,7 +176,7 @@ void TFtpClientPrivate::start(TFtpRequest request) {
     timer_ = new QTimer;
     timer_->setSingleShot(true);
     connect(timer_, &QTimer::timeout, this, &TFtpClientPrivate::timedOut);
-    control_ = new QTcpSocket;
+    control_ = new QSslSocket;
     control_->setReadBufferSize(kControlReadBufferBytes);
     connect(control_, &QTcpSocket::connected, this, &TFtpClientPrivate::controlConnected);
     connect(control_, &QTcpSocket::readyRead, this, &TFtpClientPrivate::controlReadable);
@@ -261,6 +276,13 @@ void TFtpClientPrivate::controlFailed() {
         finish(result_, resultText_);
         return;
     }
+    // No return to the clear: a handshake that fails ends the request.
+    if (step_ == FtpStep::TlsHandshake)
+        return finish(
+            ftpErrTls,
+            !tlsRefusal_.isEmpty()
+                ? tlsRefusal_
+                : QCoreApplication::translate("TFtpClient", "TLS handshake failed: %1").arg(text));
     if (step_ == FtpStep::Connecting && q->OnSessionConnected) {
         const quint16 code =
             error == QAbstractSocket::HostNotFoundError ? ftpErrHostLookup : ftpErrSocket;
@@ -290,6 +312,7 @@ FtpRequestPlan TFtpClientPrivate::plan() const {
     plan.directory = q->HostDirName;
     plan.fileName = q->HostFileName;
     plan.restartAt = restartAt_;
+    plan.tls = q->Tls.mode;
     return plan;
 }
 
@@ -321,7 +344,66 @@ void TFtpClientPrivate::handleReply(const FtpReply &reply) {
         return finish(decision.error, decision.text);
     case FtpDecision::Action::QuitAnswered:
         return finish(result_, resultText_);
+    case FtpDecision::Action::StartTls:
+        return startTls();
     }
+}
+
+void TFtpClientPrivate::startTls() {
+    // Bytes that came in the clear after the 234 are no reply of the encrypted session.
+    if (replies_.hasReply() || replies_.insideReply() || control_->bytesAvailable() > 0)
+        return finish(ftpErrProtocol,
+                      QCoreApplication::translate(
+                          "TFtpClient", "Unexpected bytes from the server after its reply to "
+                                        "AUTH TLS; the session ends before the login."));
+    const SysValue<QSslConfiguration> configuration = tls_.controlConfiguration();
+    if (!configuration)
+        return finish(ftpErrTls, configuration.errorText());
+    step_ = FtpStep::TlsHandshake;
+    control_->setSslConfiguration(*configuration);
+    control_->setPeerVerifyName(tls_.peerName());
+    connect(control_, &QSslSocket::sslErrors, this, &TFtpClientPrivate::controlSslErrors);
+    connect(control_, &QSslSocket::encrypted, this, &TFtpClientPrivate::controlEncrypted);
+    if (!display(QStringLiteral("! ") +
+                 QCoreApplication::translate("TFtpClient", "TLS handshake with %1...")
+                     .arg(tls_.peerName())))
+        return;
+    restartTimer();
+    control_->startClientEncryption();
+}
+
+// A certificate that does not verify passes only when it is pinned; otherwise the handshake
+// fails, and the request ends with the reason kept here.
+void TFtpClientPrivate::controlSslErrors(const QList<QSslError> &errors) {
+    const QSslCertificate leaf = control_->peerCertificate();
+    const QList<QSslError> ignored = tls_.errorsToIgnore(leaf, errors);
+    if (!ignored.isEmpty()) {
+        control_->ignoreSslErrors(ignored);
+        return;
+    }
+    tlsRefusal_ = tls_.refusal(leaf, errors);
+}
+
+void TFtpClientPrivate::controlEncrypted() {
+    const QSslCertificate leaf = control_->peerCertificate();
+    if (const QString refusal = tls_.refusalAfterHandshake(leaf); !refusal.isEmpty())
+        return finish(ftpErrTls, refusal);
+    encrypted_ = true;
+    tlsCertificate_ = leaf;
+    restartTimer();
+    if (!display(QStringLiteral("! ") + tls_.protectionLine(*control_)))
+        return;
+    const FtpDecision decision = ftpAfterTlsHandshake();
+    step_ = decision.next;
+    send(decision.command);
+}
+
+// Once the control connection is encrypted, so is every data connection, in the control
+// connection's TLS session (PROT P).
+void TFtpClientPrivate::encryptData() {
+    if (!encrypted_)
+        return;
+    data_->useTls({control_->sslConfiguration(), tls_.peerName(), tlsCertificate_});
 }
 
 // The data connection goes to the control connection's peer, whatever the server named:
@@ -336,6 +418,7 @@ void TFtpClientPrivate::connectPassive(quint16 port, const QHostAddress &named) 
                      .arg(named.toString(), peer.toString())))
         return;
     data_ = new FtpDataConnection(buffers_);
+    encryptData();
     watchDataConnection();
     step_ = FtpStep::DataConnect;
     activeData_ = false;
@@ -351,6 +434,7 @@ void TFtpClientPrivate::openActivePort() {
     // other, and the data connection must come from the control connection's peer.
     const QHostAddress local = control_->localAddress();
     data_ = new FtpDataConnection(buffers_);
+    encryptData();
     if (const SysResult listening = data_->listen(local, control_->peerAddress()); !listening) {
         const QString text =
             QCoreApplication::translate("TFtpClient", "Cannot open a data port: %1")

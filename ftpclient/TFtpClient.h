@@ -8,6 +8,7 @@
 // knows nothing of dialogs.
 
 #include "ftpclient/FtpErrors.h"
+#include "ftpclient/FtpTlsPolicy.h"
 #include "ftpclient/ReceiveBuffer.h"
 
 #include <QObject>
@@ -62,6 +63,13 @@ public:
     // mode (PORT/EPRT) when false.
     bool Passive = true;
     unsigned Options = ftpAcceptLF;
+    // Encryption (explicit TLS, RFC 4217): off by default. In auto and require, FEAT before
+    // USER; when the server offers AUTH TLS, the handshake on the control connection (its
+    // certificate checked as FtpTlsPolicy.h says; one not trusted ends the request with
+    // ftpErrTls before the login), PBSZ 0 and PROT P, then the login; every data connection
+    // is encrypted too, resuming the control connection's TLS session. No return to the
+    // clear after a failed handshake.
+    FtpTlsOptions Tls;
 
     // The text of the last error (socket, protocol, or the server's reply).
     QString ErrorMessage() const;

@@ -13,12 +13,14 @@ import sys
 ROOT = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else ".").resolve()
 COMPONENT = "ftpclient"
 # The foundation headers the component may use: errors, results of system calls, 8-bit
-# names, host and port.
+# names, host and port, the encryption modes and fingerprints.
 FOUNDATION = {
     "common/core/MwError.h",
     "common/core/SysResult.h",
     "common/core/Text8.h",
     "common/core/HostPort.h",
+    "common/core/TlsSettings.h",
+    "common/core/TrustedFiles.h",
 }
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
 

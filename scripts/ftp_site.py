@@ -2,7 +2,8 @@
 """Serves a directory as an anonymous, read-only FTP site on a free loopback port.
 
 Prints "PORT <n>" on its first line of output once it accepts connections, then serves
-until it is killed or its standard input closes."""
+until it is killed or its standard input closes. With --tls-cert and --tls-key it speaks
+explicit TLS (AUTH TLS) and requires it on the control and the data connections."""
 
 import argparse
 import logging
@@ -22,6 +23,10 @@ def main():
     parser.add_argument("--port", type=int, default=0)
     parser.add_argument("--user", help="also accept this user (user:password)")
     parser.add_argument("--quiet", action="store_true")
+    parser.add_argument("--tls-cert", help="PEM certificate: require explicit TLS")
+    parser.add_argument("--tls-key", help="PEM private key of --tls-cert")
+    parser.add_argument("--refuse-prot", action="store_true",
+                        help="answer PROT with 536, as a server that cannot protect data")
     args = parser.parse_args()
 
     logging.basicConfig(level=logging.WARNING if args.quiet else logging.INFO,
@@ -32,6 +37,21 @@ def main():
         name, password = args.user.split(":", 1)
         authorizer.add_user(name, password, args.root, perm="elr")
     handler = FTPHandler
+    if args.tls_cert:
+        from pyftpdlib.handlers import TLS_FTPHandler
+
+        class TlsHandler(TLS_FTPHandler):
+            def ftp_PROT(self, line):
+                if args.refuse_prot:
+                    self.respond("536 PROT refused by this test site.")
+                else:
+                    TLS_FTPHandler.ftp_PROT(self, line)
+
+        handler = TlsHandler
+        handler.certfile = args.tls_cert
+        handler.keyfile = args.tls_key
+        handler.tls_control_required = True
+        handler.tls_data_required = True
     handler.authorizer = authorizer
     handler.banner = "Marblewing test site ready."
     server = FTPServer((args.host, args.port), handler)

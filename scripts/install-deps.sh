@@ -7,7 +7,7 @@ packages=(
     cmake ninja-build g++ pkg-config clang-format
     qt6-base-dev qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
     libgtest-dev libgmock-dev libsodium-dev
-    python3-pyftpdlib vsftpd minisign fonts-dejavu-core libglib2.0-bin
+    python3-pyftpdlib python3-openssl openssl vsftpd minisign fonts-dejavu-core libglib2.0-bin
     dpkg-dev binutils desktop-file-utils appstream lintian
     xvfb xauth xdotool libxcb1-dev
     nftables iproute2 vde2

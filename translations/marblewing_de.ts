@@ -143,6 +143,88 @@
         <source>Invalid reply from the server: %1</source>
         <translation>Ungültige Antwort vom Server: %1</translation>
     </message>
+    <message>
+        <source>The server refuses to encrypt the data connections (%1); the session ends before the login.</source>
+        <translation>Der Server verweigert die Verschlüsselung der Datenverbindungen (%1); die Sitzung endet vor der Anmeldung.</translation>
+    </message>
+    <message>
+        <source>The server offers no encryption; this session is not encrypted.</source>
+        <translation>Der Server bietet keine Verschlüsselung an; diese Sitzung ist nicht verschlüsselt.</translation>
+    </message>
+    <message>
+        <source>The server offers no encryption (AUTH TLS is not among its features), and ftp_tls = require asks for it; the session ends before the login.</source>
+        <translation>Der Server bietet keine Verschlüsselung an (AUTH TLS fehlt unter seinen Merkmalen), und ftp_tls = require verlangt sie; die Sitzung endet vor der Anmeldung.</translation>
+    </message>
+    <message>
+        <source>The server refuses encryption (%1); this session is not encrypted.</source>
+        <translation>Der Server verweigert die Verschlüsselung (%1); diese Sitzung ist nicht verschlüsselt.</translation>
+    </message>
+    <message>
+        <source>The server refuses AUTH TLS (%1), and ftp_tls = require asks for encryption; the session ends before the login.</source>
+        <translation>Der Server verweigert AUTH TLS (%1), und ftp_tls = require verlangt Verschlüsselung; die Sitzung endet vor der Anmeldung.</translation>
+    </message>
+</context>
+<context>
+    <name>FtpTlsDataStream</name>
+    <message>
+        <source>the data connection&apos;s certificate (SHA-256 %1) is not the one the control connection accepted</source>
+        <translation>das Zertifikat der Datenverbindung (SHA-256 %1) ist nicht das, welches die Steuerverbindung angenommen hat</translation>
+    </message>
+    <message>
+        <source>TLS handshake failed: %1</source>
+        <translation>TLS-Handshake fehlgeschlagen: %1</translation>
+    </message>
+</context>
+<context>
+    <name>FtpTlsPolicy</name>
+    <message>
+        <source>it expired on %1</source>
+        <translation>es ist am %1 abgelaufen</translation>
+    </message>
+    <message>
+        <source>it is not valid before %1</source>
+        <translation>es ist erst ab %1 gültig</translation>
+    </message>
+    <message>
+        <source>it is for another host (%1), not %2</source>
+        <translation>es gilt für einen anderen Host (%1), nicht für %2</translation>
+    </message>
+    <message>
+        <source>it is self-signed</source>
+        <translation>es ist selbstsigniert</translation>
+    </message>
+    <message>
+        <source>its issuer is unknown (%1)</source>
+        <translation>sein Aussteller ist unbekannt (%1)</translation>
+    </message>
+    <message>
+        <source>The CA file %1 (tls_ca_file) cannot be read: %2.</source>
+        <translation>Die CA-Datei %1 (tls_ca_file) kann nicht gelesen werden: %2.</translation>
+    </message>
+    <message>
+        <source>The CA file %1 (tls_ca_file) holds no PEM certificate.</source>
+        <translation>Die CA-Datei %1 (tls_ca_file) enthält kein PEM-Zertifikat.</translation>
+    </message>
+    <message>
+        <source>The server&apos;s certificate does not match the pinned fingerprint (tls_fingerprint); the session ends before the login. Its SHA-256 fingerprint is %1: if the server has changed its certificate, add it to tls_fingerprint (or MWUPD_TLS_FINGERPRINT).</source>
+        <translation>Das Zertifikat des Servers passt zu keinem festgelegten Fingerabdruck (tls_fingerprint); die Sitzung endet vor der Anmeldung. Sein SHA-256-Fingerabdruck ist %1: Hat der Server sein Zertifikat gewechselt, nehmen Sie ihn in tls_fingerprint (oder MWUPD_TLS_FINGERPRINT) auf.</translation>
+    </message>
+    <message>
+        <source>The server&apos;s certificate is not trusted: %1. The session ends before the login.</source>
+        <translation>Dem Zertifikat des Servers wird nicht vertraut: %1. Die Sitzung endet vor der Anmeldung.</translation>
+    </message>
+    <message>
+        <source>The server&apos;s certificate is not trusted: %1. The session ends before the login. Its SHA-256 fingerprint is %2; to trust this certificate, set tls_fingerprint = %2 (or MWUPD_TLS_FINGERPRINT), or name its CA&apos;s PEM file in tls_ca_file.</source>
+        <translation>Dem Zertifikat des Servers wird nicht vertraut: %1. Die Sitzung endet vor der Anmeldung. Sein SHA-256-Fingerabdruck ist %2; um diesem Zertifikat zu vertrauen, setzen Sie tls_fingerprint = %2 (oder MWUPD_TLS_FINGERPRINT) oder nennen Sie die PEM-Datei seiner CA in tls_ca_file.</translation>
+    </message>
+    <message>
+        <source>Encrypted with %1 (%2); the certificate of %3 matches the pinned fingerprint %4.</source>
+        <translation>Verschlüsselt mit %1 (%2); das Zertifikat von %3 passt zum festgelegten Fingerabdruck %4.</translation>
+    </message>
+    <message>
+        <source>Encrypted with %1 (%2); the certificate of %3 is verified by its issuer %4.</source>
+        <translation>Verschlüsselt mit %1 (%2); das Zertifikat von %3 ist von seinem Aussteller %4 bestätigt.</translation>
+    </message>
 </context>
 <context>
     <name>HostWindow</name>
@@ -533,6 +615,18 @@
     <message>
         <source> In active mode the server connects back to this computer, and a firewall or NAT may block that; passive mode may work.</source>
         <translation> Im aktiven Modus verbindet sich der Server zurück zu diesem Computer, und eine Firewall oder NAT kann das verhindern; der passive Modus funktioniert vielleicht.</translation>
+    </message>
+    <message>
+        <source>TLS handshake failed: %1</source>
+        <translation>TLS-Handshake fehlgeschlagen: %1</translation>
+    </message>
+    <message>
+        <source>Unexpected bytes from the server after its reply to AUTH TLS; the session ends before the login.</source>
+        <translation>Unerwartete Bytes vom Server nach seiner Antwort auf AUTH TLS; die Sitzung endet vor der Anmeldung.</translation>
+    </message>
+    <message>
+        <source>TLS handshake with %1...</source>
+        <translation>TLS-Handshake mit %1...</translation>
     </message>
 </context>
 <context>

@@ -1,9 +1,11 @@
 # A local anonymous vsftpd for the benchmarks (sourced): serves $root read-only on a free
 # loopback port of 127.0.0.1, in active and passive mode. Needs root (vsftpd insists).
-#   start_vsftpd <work dir> <served root>   sets vsftpd_port and vsftpd_pid
+#   start_vsftpd <work dir> <served root> [<cert> <key>]   sets vsftpd_port and vsftpd_pid;
+#     with a certificate and its key (PEM files), explicit TLS is required on the control
+#     and the data connections (vsftpd's other TLS defaults, require_ssl_reuse=YES among them)
 #   stop_vsftpd
 start_vsftpd() {
-    local work=$1 root=$2
+    local work=$1 root=$2 cert=${3:-} key=${4:-}
     command -v vsftpd >/dev/null || PATH=$PATH:/usr/sbin
     mkdir -p "$work/empty"
     chmod 755 "$work" "$root"
@@ -29,6 +31,16 @@ secure_chroot_dir=$work/empty
 seccomp_sandbox=NO
 xferlog_enable=NO
 CONF
+    if [ -n "$cert" ]; then
+        cat >>"$work/vsftpd.conf" <<CONF
+ssl_enable=YES
+allow_anon_ssl=YES
+force_anon_logins_ssl=YES
+force_anon_data_ssl=YES
+rsa_cert_file=$cert
+rsa_private_key_file=$key
+CONF
+    fi
     vsftpd "$work/vsftpd.conf" &
     vsftpd_pid=$!
     for _ in $(seq 50); do

@@ -3,6 +3,7 @@
 #include "common/core/HostPort.h"
 #include "common/core/SysResult.h"
 #include "common/core/Text8.h"
+#include "common/core/TlsSettings.h"
 #include "common/core/TrustedFiles.h"
 #include "common/core/UpdateSignature.h"
 
@@ -106,6 +107,34 @@ QString applyFtpMode(const QString &text, Snapshot &snapshot) {
     return {};
 }
 
+QString applyFtpTls(const QString &text, Snapshot &snapshot) {
+    const std::optional<FtpTlsMode> mode = parseFtpTlsMode(text);
+    if (!mode)
+        return QStringLiteral("\"%1\" is not an encryption mode (auto, require or off).")
+            .arg(shown(text));
+    snapshot.ftpTls = *mode;
+    return {};
+}
+
+QString applyTlsFingerprint(const QString &text, Snapshot &snapshot) {
+    QString bad;
+    const std::optional<QList<QByteArray>> digests = parseTlsFingerprints(text, &bad);
+    if (!digests)
+        return QStringLiteral("\"%1\" is not a SHA-256 fingerprint (64 hex digits, in pairs with "
+                              "or without colons, as openssl x509 -noout -fingerprint -sha256 "
+                              "prints it).")
+            .arg(shown(bad));
+    snapshot.tlsFingerprints = *digests;
+    return {};
+}
+
+QString applyTlsCaFile(const QString &text, Snapshot &snapshot) {
+    if (!QDir::isAbsolutePath(text))
+        return QStringLiteral("\"%1\" is not an absolute path of a PEM file.").arg(shown(text));
+    snapshot.tlsCaFile = text;
+    return {};
+}
+
 QString applyMaxUpdateSize(const QString &text, Snapshot &snapshot) {
     bool ok = false;
     const qint64 bytes = text.toLongLong(&ok, 10);
@@ -133,6 +162,9 @@ const std::vector<Key> &keys() {
         {"password", "MWUPD_FTP_PASSWORD", applyPassword},
         {kTrustedKeysName, "MWUPD_TRUSTED_KEY", applyTrustedKeys},
         {"ftp_mode", "MWUPD_FTP_MODE", applyFtpMode},
+        {"ftp_tls", "MWUPD_FTP_TLS", applyFtpTls},
+        {"tls_fingerprint", "MWUPD_TLS_FINGERPRINT", applyTlsFingerprint},
+        {"tls_ca_file", "MWUPD_TLS_CA_FILE", applyTlsCaFile},
         {"max_update_size", "MWUPD_MAX_UPDATE_SIZE", applyMaxUpdateSize},
         {"retry_for", "MWUPD_RETRY_FOR", applyRetryFor},
     };

@@ -14,6 +14,12 @@
 //   trusted_keys  MWUPD_TRUSTED_KEY     minisign public keys (base64 lines of .pub files),
 //                                       separated by commas or spaces
 //   ftp_mode      MWUPD_FTP_MODE        passive (default) or active
+//   ftp_tls       MWUPD_FTP_TLS         auto (default), require or off: the session's
+//                                       encryption (common/core/TlsSettings.h)
+//   tls_fingerprint MWUPD_TLS_FINGERPRINT  SHA-256 fingerprints of trusted server
+//                                       certificates, comma-separated
+//   tls_ca_file   MWUPD_TLS_CA_FILE     absolute path of a PEM file whose CAs replace the
+//                                       system's for the server's certificate
 //   max_update_size MWUPD_MAX_UPDATE_SIZE the largest update taken, in bytes (default
 //                                       4 GiB): the bound of a download whose listing
 //                                       gives no size, and the largest size a listing
@@ -41,7 +47,10 @@
 // The settings are read once, when a dialog opens, into a Snapshot that the dialog hands to
 // whatever sets up an FTP client; nothing reads the files again during the run.
 
+#include "common/core/TlsSettings.h"
+
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -56,6 +65,9 @@ struct [[nodiscard]] Snapshot {
     QString password = QStringLiteral("updates@mwhost.org");
     QStringList trustedKeys; // empty: nothing is trusted, which is a problem
     bool passiveFtpMode = true;
+    FtpTlsMode ftpTls = FtpTlsMode::Auto;
+    QList<QByteArray> tlsFingerprints; // SHA-256 digests of pinned certificates
+    QString tlsCaFile;                 // empty: the system's CAs
     qint64 maxUpdateSize = kDefaultMaxUpdateSize;
     int retryForSeconds = 300;
     // One line per problem, naming the file and its line, or the variable, and the key.

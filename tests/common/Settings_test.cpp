@@ -249,7 +249,8 @@ const SettingsCase kSettingsCases[] = {
      kBase,
      false,
      {"Settings file {1}, line 1, key pass\"x: not a setting of this program (site, password, "
-      "trusted_keys, ftp_mode, max_update_size, retry_for).",
+      "trusted_keys, ftp_mode, ftp_tls, tls_fingerprint, tls_ca_file, max_update_size, "
+      "retry_for).",
       "Settings file {1}, line 3: \"[#old]\" is not a section this program reads (only "
       "[General]).",
       "Settings file {2}, line 1, key trusted_key: not a setting of this program",

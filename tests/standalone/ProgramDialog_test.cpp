@@ -14,6 +14,7 @@
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/ScriptedFtpServer.h"
+#include "tests/support/TestCertificates.h"
 #include "tests/support/UserSettingsFile.h"
 #include "wizard/UPDedDlg.h"
 
@@ -213,6 +214,31 @@ INSTANTIATE_TEST_SUITE_P(Names, ServerNameTest,
                                            ServerName{"ShortUtf8", "Über.exe"},
                                            ServerName{"Spaces", "my update.exe"}),
                          [](const auto &testCase) { return std::string(testCase.param.label); });
+
+// A site that requires TLS, with encryption required and the site's CA named in the settings:
+// listing, update and signature each arrive over an encrypted session, and the update starts.
+TEST_F(ProgramTest, FetchesVerifiesAndStartsOverAnEncryptedSession) {
+    const TestCertificates &certificates = TestCertificates::shared();
+    ASSERT_TRUE(certificates.isReady()) << certificates.error().toStdString();
+    SignedSite encrypted({QStringLiteral("--tls-cert"),
+                          certificates.certificateFile(TestCertificates::Kind::Address),
+                          QStringLiteral("--tls-key"),
+                          certificates.keyFile(TestCertificates::Kind::Address)});
+    ASSERT_TRUE(encrypted.isReady());
+    const ScopedEnv mode("MWUPD_FTP_TLS", "require");
+    const ScopedEnv ca("MWUPD_TLS_CA_FILE", certificates.caFile());
+    const QString marker = workDir.filePath(QStringLiteral("ran"));
+    encrypted.publish(kUpdate, SignedSite::markerScript(marker));
+
+    TUPDateMwDlg dialog(nullptr);
+    ModalDriver driver({pressOk(dialog), choose(kUpdate)});
+    EXPECT_EQ(dialog.exec(), 1) << logLines(dialog).join(u'\n').toStdString();
+    drainQuitRequest();
+    EXPECT_TRUE(waitUntil([&] { return QFile::exists(marker); })) << "the update did not run";
+    // The log the download left: the update's session and the signature's, both encrypted.
+    EXPECT_EQ(logLines(dialog).filter(QStringLiteral("Encrypted with TLS")).size(), 2)
+        << logLines(dialog).join(u'\n').toStdString();
+}
 
 // After a download that must not be started: one clear line, nothing started, no quit, and
 // one press of Close ends the dialog.

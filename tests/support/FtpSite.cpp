@@ -4,10 +4,11 @@
 #include <QFile>
 #include <QFileInfo>
 
-FtpSite::FtpSite() {
+FtpSite::FtpSite(const QStringList &extraArguments) {
     server_.setProgram(QStringLiteral("/usr/bin/python3"));
-    server_.setArguments({QStringLiteral(MW_SOURCE_DIR "/scripts/ftp_site.py"),
-                          QStringLiteral("--root"), dir_.path()});
+    server_.setArguments(QStringList{QStringLiteral(MW_SOURCE_DIR "/scripts/ftp_site.py"),
+                                     QStringLiteral("--root"), dir_.path()} +
+                         extraArguments);
     server_.start();
     if (!server_.waitForStarted(10000))
         return;

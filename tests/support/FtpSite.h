@@ -1,15 +1,17 @@
 #pragma once
 
 // A real anonymous FTP site for tests: pyftpdlib serving a temporary directory on a free
-// loopback port, for the life of the object.
+// loopback port, for the life of the object; in the clear, or with explicit TLS.
 
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 class FtpSite {
 public:
-    FtpSite();
+    // extraArguments go to scripts/ftp_site.py (--tls-cert FILE --tls-key FILE: explicit TLS).
+    explicit FtpSite(const QStringList &extraArguments = {});
     ~FtpSite();
     FtpSite(const FtpSite &) = delete;
     FtpSite &operator=(const FtpSite &) = delete;

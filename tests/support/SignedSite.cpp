@@ -6,7 +6,8 @@
 #include <QDir>
 #include <QFile>
 
-SignedSite::SignedSite() {
+SignedSite::SignedSite(const QStringList &siteArguments)
+    : site_(siteArguments) {
     QDir(site_.root()).mkpath(kDirectory.mid(1));
     qputenv("MWUPD_SITE_HOST", site_.hostName().toLatin1());
     qputenv("MWUPD_TRUSTED_KEY", key_.publicKey().toLatin1());

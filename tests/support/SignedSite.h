@@ -17,7 +17,8 @@ public:
 
     static inline const QString kDirectory = QStringLiteral("/pub/marblewing");
 
-    SignedSite();
+    // siteArguments go to the FtpSite (explicit TLS: FtpSite.h).
+    explicit SignedSite(const QStringList &siteArguments = {});
     ~SignedSite();
 
     bool isReady() const { return site_.isRunning() && key_.isValid() && foreign_.isValid(); }

@@ -44,7 +44,7 @@ QString VsftpdSite::unavailableReason() {
     return QString();
 }
 
-VsftpdSite::VsftpdSite(Modes modes) {
+VsftpdSite::VsftpdSite(Modes modes, const Tls &tls) {
     if (!unavailableReason().isEmpty()) {
         startError_ = unavailableReason();
         return;
@@ -60,7 +60,7 @@ VsftpdSite::VsftpdSite(Modes modes) {
     makeReadable(dir_.path(), true);
     // The free port may be taken before vsftpd binds it: then try another.
     for (int attempt = 0; attempt < 5 && !isRunning(); ++attempt) {
-        if (const quint16 port = freeLoopbackPort(); port && startOn(port, modes))
+        if (const quint16 port = freeLoopbackPort(); port && startOn(port, modes, tls))
             port_ = port;
     }
 }
@@ -69,9 +69,9 @@ VsftpdSite::~VsftpdSite() {
     stop();
 }
 
-bool VsftpdSite::startOn(quint16 port, Modes modes) {
+bool VsftpdSite::startOn(quint16 port, Modes modes, const Tls &tls) {
     const bool passive = modes == Modes::PassiveOnly;
-    const QString config =
+    QString config =
         QStringLiteral("listen=YES\n"
                        "listen_ipv6=NO\n"
                        "listen_address=127.0.0.1\n"
@@ -92,6 +92,14 @@ bool VsftpdSite::startOn(quint16 port, Modes modes) {
             .arg(port)
             .arg(dir_.filePath(QStringLiteral("root")), QLatin1String(passive ? "YES" : "NO"),
                  QLatin1String(passive ? "NO" : "YES"), dir_.filePath(QStringLiteral("empty")));
+    if (!tls.certificateFile.isEmpty())
+        config += QStringLiteral("ssl_enable=YES\n"
+                                 "allow_anon_ssl=YES\n"
+                                 "force_anon_logins_ssl=YES\n"
+                                 "force_anon_data_ssl=YES\n"
+                                 "rsa_cert_file=%1\n"
+                                 "rsa_private_key_file=%2\n")
+                      .arg(tls.certificateFile, tls.keyFile);
     const QString configPath = dir_.filePath(QStringLiteral("vsftpd.conf"));
     if (!writeFile(configPath, config.toUtf8())) {
         startError_ = QStringLiteral("cannot write ") + configPath;

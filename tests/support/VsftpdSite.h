@@ -1,8 +1,10 @@
 #pragma once
 
 // A real anonymous FTP site served by vsftpd on a free loopback port, with passive or active
-// mode switched off, for the life of the object. vsftpd needs root: unavailableReason() says
-// why it cannot run here, and tests skip with that text.
+// mode switched off, for the life of the object; in the clear, or requiring explicit TLS on
+// the control and the data connections with its defaults for TLS otherwise (the data
+// connections must resume the control connection's TLS session). vsftpd needs root:
+// unavailableReason() says why it cannot run here, and tests skip with that text.
 
 #include <QProcess>
 #include <QString>
@@ -12,7 +14,13 @@ class VsftpdSite {
 public:
     enum class Modes { PassiveOnly, ActiveOnly };
 
-    explicit VsftpdSite(Modes modes);
+    // A certificate and its key (PEM files): TLS required. Empty: in the clear.
+    struct Tls {
+        QString certificateFile;
+        QString keyFile;
+    };
+
+    explicit VsftpdSite(Modes modes, const Tls &tls = {});
     ~VsftpdSite();
     VsftpdSite(const VsftpdSite &) = delete;
     VsftpdSite &operator=(const VsftpdSite &) = delete;
@@ -28,7 +36,7 @@ public:
     void addFile(const QString &name, const QByteArray &content) const;
 
 private:
-    bool startOn(quint16 port, Modes modes);
+    bool startOn(quint16 port, Modes modes, const Tls &tls);
     void stop();
 
     QTemporaryDir dir_;

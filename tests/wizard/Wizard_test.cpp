@@ -11,6 +11,7 @@
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/ScriptedFtpServer.h"
 #include "tests/support/SignedSite.h"
+#include "tests/support/TestCertificates.h"
 #include "tests/support/UserSettingsFile.h"
 #include "wizard/UPDateDlg.h"
 #include "wizard/UPDedDlg.h"
@@ -390,6 +391,47 @@ INSTANTIATE_TEST_SUITE_P(Names, WizardNameTest,
                                            ServerName{"ShortUtf8", "wzÜber.exe"},
                                            ServerName{"Spaces", "wz my update.exe"}),
                          [](const auto &testCase) { return std::string(testCase.param.label); });
+
+// A site that requires TLS (nothing in the clear gets through), with encryption required and
+// the site's CA named in the settings: the wizard lists, fetches, verifies and starts.
+TEST_F(WizardTest, FetchesVerifiesAndStartsOverAnEncryptedSession) {
+    const TestCertificates &certificates = TestCertificates::shared();
+    ASSERT_TRUE(certificates.isReady()) << certificates.error().toStdString();
+    SignedSite encrypted({QStringLiteral("--tls-cert"),
+                          certificates.certificateFile(TestCertificates::Kind::Address),
+                          QStringLiteral("--tls-key"),
+                          certificates.keyFile(TestCertificates::Kind::Address)});
+    ASSERT_TRUE(encrypted.isReady());
+    const ScopedEnv mode("MWUPD_FTP_TLS", "require");
+    const ScopedEnv ca("MWUPD_TLS_CA_FILE", certificates.caFile());
+    QTemporaryDir scratch;
+    const QString marker = scratch.filePath(QStringLiteral("ran"));
+    const QByteArray script = SignedSite::markerScript(marker);
+    const QString name = QStringLiteral("wztls.exe");
+    encrypted.publish(name, script);
+    const QString row = rowFor(name, int(script.size()));
+    const int result = run({
+        onWizard([](Wizard *w) {
+            clickOn(w->NextBtn);
+            return true;
+        }),
+        onWizard([&](Wizard *w) {
+            if (!onPage(w, Wizard::UpdateListPage))
+                return false;
+            EXPECT_TRUE(clickRow(w->ListBox1, row)) << rowsOf(w->ListBox1).join(u'|').toStdString();
+            clickOn(w->NextBtn);
+            return true;
+        }),
+        onWizard([&](Wizard *w) {
+            if (!onPage(w, Wizard::UpdatePage) || !takesPresses(w->NextBtn))
+                return false;
+            clickOn(w->NextBtn); // Run Setup
+            return true;
+        }),
+    });
+    EXPECT_EQ(result, Wizard::kFinished);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(marker); }, 10000));
+}
 
 TEST_F(WizardTest, SetupThatCannotStartIsToldAndTheHostStays) {
     const QString name = QStringLiteral("wznostart.exe");
