@@ -23,10 +23,13 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # which the programs load at run time and so do not link against.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_INSTALL_FULL_LIBDIR}/marblewing)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
+# fonts-liberation2: faces of the widths of the forms' own (Arial's, Times New Roman's,
+# Courier New's), so that every text fits the place its form gives it.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-liberation2")
 # Qt's own texts (the buttons of message boxes, the command line's help) in the user's
-# language; without them those stay English.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
+# language, without which those stay English; and Qt's SVG icon engine, which draws the
+# scalable icon where a theme offers it (the PNG sizes need none).
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n, libqt6svg6")
 
 set(CPACK_MW_CONFIGURED_PREFIX ${CMAKE_INSTALL_PREFIX})
 set(CPACK_MW_DEB_BUILDFLAGS ${MW_DEB_BUILDFLAGS})

@@ -20,20 +20,23 @@ int percentOfExpected(qint64 count, double expected) {
     return static_cast<int>(std::min(percent, 100.0));
 }
 
+QString countOfExpectedText(const QString &count, const QString &expected) {
+    return QCoreApplication::translate("TransferProgress", "%1 of %2").arg(count, expected);
+}
+
 QString byteSizeText(qint64 bytes) {
-    if (bytes < 1024)
-        return QCoreApplication::translate("TransferProgress", "%1 bytes").arg(bytes);
-    static const char *const kUnits[] = {"KiB", "MiB", "GiB", "TiB"};
-    double value = static_cast<double>(bytes) / 1024.0;
-    std::size_t unit = 0;
-    // Promoted where the rounding would show 1024 of a unit.
-    while (value >= 1023.5 && unit + 1 < std::size(kUnits)) {
-        value /= 1024.0;
-        ++unit;
+    // The unit formattedDataSize picks: the largest power of 1024 not above the count.
+    const int power = bytes < 1024 ? 0 : (63 - qCountLeadingZeroBits(quint64(bytes))) / 10;
+    const double value = static_cast<double>(bytes) / std::pow(1024.0, power);
+    int decimals = value < 99.95 ? 1 : 0;
+    // What would round to 1024 of a unit is shown as 1.0 of the next.
+    if (power > 0 && value >= 1023.5) {
+        bytes = static_cast<qint64>(std::pow(1024.0, power + 1));
+        decimals = 1;
     }
-    const int decimals = value < 99.95 ? 1 : 0;
-    return QStringLiteral("%1 %2").arg(QLocale().toString(value, 'f', decimals),
-                                       QLatin1String(kUnits[unit]));
+    QLocale locale;
+    locale.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
+    return locale.formattedDataSize(bytes, decimals, QLocale::DataSizeIecFormat);
 }
 
 QString durationText(double seconds) {

@@ -12,11 +12,13 @@
 
 // "<count> of <expected>", the size as the listing gave it.
 QString countOfExpectedText(qint64 count, double expected);
+// The same of two sizes already written ("1.5 MiB of 3.0 MiB").
+QString countOfExpectedText(const QString &count, const QString &expected);
 // The count as a percentage of expected; a count above it gives 100 (a full bar).
 int percentOfExpected(qint64 count, double expected);
 
-// A byte count in binary units: "900 bytes", "1.5 KiB", "39.2 MiB", "512 MiB", "1.1 GiB"
-// (one decimal below 100 of a unit).
+// A byte count in binary units as the locale writes them (QLocale::formattedDataSize):
+// "900 bytes", "1.5 KiB", "39.2 MiB", "512 MiB", "1.1 GiB" (one decimal below 100 of a unit).
 QString byteSizeText(qint64 bytes);
 // A time span: "0.4 s" (tenths below ten seconds), "12 s", "2 min 5 s", "1 h 3 min".
 QString durationText(double seconds);

@@ -3,6 +3,7 @@
 #include "common/core/LocalFiles.h"
 #include "common/core/SysResult.h"
 #include "common/core/UpdatePaths.h"
+#include "common/formkit/CounterLabel.h"
 #include "common/formkit/ErrorBox.h"
 #include "common/formkit/WindowHelpers.h"
 #include "common/utility/UPDutil.h"
@@ -29,12 +30,10 @@ TUPDftpDlg::TUPDftpDlg(QWidget *owner, const Settings::Snapshot &settings)
     setFont(sansFont(11));
     setFixedSize(341, 161);
 
-    Label1 = new QLabel(QStringLiteral("Label1"), this);
+    Label1 = new CounterLabel(tr("Bytes received"), this);
     Label1->setGeometry(8, 136, 233, 16);
     Label1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    Label1->setTextFormat(Qt::PlainText);
     Label1->setFont(sansFont(13));
-    Label1->setAccessibleName(tr("Bytes received"));
 
     CancelBtn = makeButton(this, tr("Cancel"), QRect(257, 131, 75, 25));
     setCancelButton(CancelBtn); // Esc runs the cancel steps; the close box does not
@@ -102,8 +101,10 @@ int TUPDftpDlg::RunListing(const QString &siteEntry) {
     rateLine_ = -1;
     const SysResult started = session_->list(siteEntry);
     ListingPath = session_->listingPath();
-    if (!started) // told in the log like a failed request; the user leaves with Cancel
+    if (!started) { // told in the log like a failed request; the user leaves with Cancel
         Display->appendPlainText(started.errorText());
+        Ended = RunEnd::Failed;
+    }
     return exec();
 }
 
@@ -131,8 +132,10 @@ int TUPDftpDlg::RunDownload(const QString &siteEntry, const QString &hostFileNam
     ExpectedSize = expectedSize;
     LastCount = 0;
     if (const SysResult started = session_->download(siteEntry, hostFileName, expectedSize);
-        !started) // told in the log like a failed request; the user leaves with Cancel
+        !started) { // told in the log like a failed request; the user leaves with Cancel
         Display->appendPlainText(started.errorText());
+        Ended = RunEnd::Failed;
+    }
     const int result = exec();
     session_->cancel(); // closed by the close box while running: nothing unverified is kept
     return result;
@@ -152,7 +155,10 @@ void TUPDftpDlg::FTPProgress(qint64 count, bool &abort) {
 }
 
 void TUPDftpDlg::showCount(qint64 count) {
-    setFittingText(Label1, tr("%1 bytes ").arg(countOfExpectedText(count, ExpectedSize)));
+    // The exact count while it fits the counter, else the sizes in binary units.
+    Label1->showFitting(
+        tr("%1 bytes ").arg(countOfExpectedText(count, ExpectedSize)),
+        countOfExpectedText(byteSizeText(count), byteSizeText(static_cast<qint64>(ExpectedSize))));
     ProgressBar1->setValue(percentOfExpected(count, ExpectedSize));
     LastCount = static_cast<double>(count);
     const QString rate = session_->measure(count, ExpectedSize);
@@ -214,17 +220,20 @@ void TUPDftpDlg::FTPRequestDone(const UpdateSession::Result &result) {
     case Kind::Failed:
         for (QString line : result.lines)
             FTPDisplay(line);
+        Ended = Cancelled ? RunEnd::Cancelled : RunEnd::Failed;
         // Nothing is left to cancel: the button leaves the dialog, as after a refusal.
         CancelBtn->setText(tr("Close"));
         return;
     case Kind::Refused:
         for (const QString &line : result.lines)
             Display->appendPlainText(line);
+        Ended = RunEnd::Refused;
         CancelBtn->setText(tr("Close"));
         return;
     case Kind::Cancelled:
         for (const QString &line : result.lines)
             Display->appendPlainText(line);
+        Ended = RunEnd::Cancelled;
         return;
     }
 }
@@ -240,6 +249,7 @@ void TUPDftpDlg::stageEntered(UpdateSession::Stage stage) {
 
 void TUPDftpDlg::CancelBtnClick() {
     Cancelled = true;
+    Ended = RunEnd::Cancelled;
     endRateLine();
     Display->appendPlainText(QString());
     Display->appendPlainText(tr("User cancelled operation..."));
@@ -250,11 +260,29 @@ void TUPDftpDlg::CancelBtnClick() {
     done(kCancelled);
 }
 
+namespace {
+
+// The run's log lines, and how it ended when it did not succeed.
+void keepRun(RunLog *log, const TUPDftpDlg &dialog, bool succeeded) {
+    if (log == nullptr)
+        return;
+    if (!dialog.Display->document()->isEmpty())
+        log->add(dialog.Display->toPlainText().split(u'\n'));
+    if (!dialog.DirectoryProblem.isEmpty())
+        log->add(dialog.DirectoryProblem);
+    log->setEnd(succeeded ? RunEnd::Cancelled
+                          : (dialog.DirectoryProblem.isEmpty() ? dialog.Ended : RunEnd::Failed));
+}
+
+} // namespace
+
 bool FetchListing(QWidget *owner, const QString &siteEntry, QList<ListingRow> &target,
-                  const Settings::Snapshot &settings) {
+                  const Settings::Snapshot &settings, RunLog *log) {
     target.clear();
     TUPDftpDlg dialog(owner, settings);
-    if (dialog.RunListing(siteEntry) != TUPDftpDlg::kSucceeded)
+    const bool listed = dialog.RunListing(siteEntry) == TUPDftpDlg::kSucceeded;
+    keepRun(log, dialog, listed);
+    if (!listed)
         return false; // the session has deleted what the listing left
     const std::optional<QList<ListingRow>> rows = dialog.session().takeListing();
     if (!rows)
@@ -265,12 +293,13 @@ bool FetchListing(QWidget *owner, const QString &siteEntry, QList<ListingRow> &t
 
 bool FetchFile(QWidget *owner, const QString &siteEntry, const QString &hostFileName,
                qint64 expectedSize, const QString &localPath, VerifiedUpdate *verified,
-               const Settings::Snapshot &settings) {
+               const Settings::Snapshot &settings, RunLog *log) {
     TUPDftpDlg dialog(owner, settings);
     const int result = dialog.RunDownload(siteEntry, hostFileName, expectedSize, localPath);
     if (result == TUPDftpDlg::kNoDirectory)
         showErrorBox(owner, dialog.DirectoryProblem);
     const bool fetched = result == TUPDftpDlg::kSucceeded && dialog.Verified.isPresent();
+    keepRun(log, dialog, fetched);
     if (verified)
         *verified = fetched ? dialog.Verified : VerifiedUpdate();
     return fetched;

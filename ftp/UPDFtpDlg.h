@@ -4,8 +4,10 @@
 // small modal dialog with the session log, a byte counter and a Cancel button. The run is an
 // UpdateSession's; the dialog shows what it reports and calls it.
 
+#include "common/core/RunLog.h"
 #include "common/core/Settings.h"
 #include "common/core/VerifiedUpdate.h"
+#include "common/formkit/CounterLabel.h"
 #include "common/formkit/FormKit.h"
 #include "ftp/ListingParser.h"
 #include "ftp/UpdateSession.h"
@@ -58,7 +60,7 @@ public:
     void FTPSessionClosed(quint16 error);
     void CancelBtnClick();
 
-    QLabel *Label1;
+    CounterLabel *Label1;
     QPushButton *CancelBtn;
     QProgressBar *ProgressBar1;
     QFrame *Panel1;
@@ -73,6 +75,8 @@ public:
     QString ListingPath;
     // What a download run verified (valid once it ended with kSucceeded).
     VerifiedUpdate Verified;
+    // How a run that did not succeed ended: failed, refused or cancelled (the close box too).
+    RunEnd Ended = RunEnd::Cancelled;
 
 private:
     void showCount(qint64 count);
@@ -89,8 +93,9 @@ private:
 // listing run succeeded and left its listing file, even if it held no update. Raises
 // MwError when the request cannot be started (e.g. an empty host). The client is set up from
 // settings, the calling dialog's snapshot (read anew only when none is given).
+// The dialog's log goes into `log`, when given, with how a run that did not succeed ended.
 bool FetchListing(QWidget *owner, const QString &siteEntry, QList<ListingRow> &target,
-                  const Settings::Snapshot &settings = Settings::load());
+                  const Settings::Snapshot &settings = Settings::load(), RunLog *log = nullptr);
 
 // Downloads hostFileName from the site's directory to localPath and verifies its signature.
 // True only for a verified update at localPath; `verified`, when given, then holds what
@@ -99,4 +104,4 @@ bool FetchListing(QWidget *owner, const QString &siteEntry, QList<ListingRow> &t
 // client is set up and the update checked with settings, as for FetchListing.
 bool FetchFile(QWidget *owner, const QString &siteEntry, const QString &hostFileName,
                qint64 expectedSize, const QString &localPath, VerifiedUpdate *verified = nullptr,
-               const Settings::Snapshot &settings = Settings::load());
+               const Settings::Snapshot &settings = Settings::load(), RunLog *log = nullptr);

@@ -13,7 +13,7 @@ root=$(pwd)
 source scripts/lib/sample.sh
 
 # The virtual display, key presses and screenshots when there is no display.
-scripts/install-deps.sh xvfb xauth xdotool imagemagick
+scripts/install-deps.sh --tests xvfb xauth xdotool imagemagick
 if [ ! -f build/CMakeCache.txt ]; then
     cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Debug >/dev/null
 fi

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-# Installs what is missing, makes the Debian package from a Release build, builds, and runs
-# every test: once in a plain build and once in a build with AddressSanitizer and
-# UndefinedBehaviorSanitizer. The package tests check the package made here: its files,
-# lintian's verdict, and an installation and removal by dpkg in a scratch root.
+# Installs what is missing, makes the Debian package from a Release build, makes it once more
+# from a second checkout of the same commit at another path and compares the two byte for
+# byte, builds, and runs every test: once in a plain build and once in a build with
+# AddressSanitizer and UndefinedBehaviorSanitizer. The package tests check the package made
+# here: its files, lintian's verdict, and an installation and removal by dpkg in a scratch
+# root.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-deps.sh
-jobs=$(nproc)
+scripts/install-deps.sh --tests
+jobs=${MW_JOBS:-$(nproc)}
 
 run_suite() {
     local dir=$1; shift
@@ -16,13 +18,9 @@ run_suite() {
     ctest --test-dir "$dir" --output-on-failure -j 2
 }
 
-# The package as README.md makes it, with Debian's hardening flags; only the deliverables are
-# built, not the tests.
-cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
-    -DMW_BUILD_TESTS=OFF -DMW_DEB_BUILDFLAGS=ON
-cmake --build build-release -j "$jobs"
-rm -rf build-release/package
-cpack --config build-release/CPackConfig.cmake -G DEB -B build-release/package
+# The package as README.md makes it, made twice from two checkouts and compared; the
+# package tests check the first.
+scripts/package-twice.sh
 packages=(build-release/package/*.deb)
 export MW_PACKAGE_FILE="$PWD/${packages[0]}"
 

@@ -1,6 +1,8 @@
 #include "standalone/UPDateDlg.h"
 
 #include "common/core/Settings.h"
+#include "common/core/UpdatePaths.h"
+#include "common/formkit/CounterLabel.h"
 #include "common/formkit/ErrorBox.h"
 #include "common/formkit/FormKit.h"
 #include "common/formkit/WindowHelpers.h"
@@ -82,12 +84,9 @@ TUPDateMwDlg::TUPDateMwDlg(QWidget *owner)
     OkBtn->setDefault(true);
     connect(OkBtn, &QPushButton::clicked, this, guarded(this, &TUPDateMwDlg::OkBtnClick));
 
-    Panel1 = new QLabel(this);
+    Panel1 = new CounterLabel(tr("Bytes received"), this);
     Panel1->setGeometry(16, 222, 145, 17);
-    Panel1->setTextFormat(Qt::PlainText);
     Panel1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    Panel1->setFocusPolicy(Qt::ClickFocus);
-    Panel1->setAccessibleName(tr("Bytes received"));
 
     display = new QPlainTextEdit(this);
     display->setGeometry(32, 80, kLogWidth, kLogHeight);
@@ -103,14 +102,14 @@ TUPDateMwDlg::TUPDateMwDlg(QWidget *owner)
     MsgTxt = new QLabel(this);
     MsgTxt->setGeometry(24, 80, 313, 121);
     MsgTxt->setTextFormat(Qt::PlainText);
-    // One paragraph that wraps at the box's width in whatever face the desktop gives.
+    // One paragraph that wraps at the box's width in whatever face the desktop gives. It
+    // names the directory this run saves updates in.
     const QString introduction =
         tr("This utility will download and start the install process for Marblewing "
-           "updates. Downloaded files will be placed in 'updates'--a subdirectory of "
-           "the MW home dir. If this directory doesn't exist it will be created. "
-           "Click the Ok button to retrieve a list of distribution files that are "
-           "available.");
-    MsgTxt->setText(introduction);
+           "updates. Downloaded files will be placed in %1. If this directory doesn't "
+           "exist it will be created. Click the Ok button to retrieve a list of "
+           "distribution files that are available.");
+    MsgTxt->setText(introduction.arg(updatesDirectory()));
     MsgTxt->setWordWrap(true);
     MsgTxt->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     MsgTxt->setFont(largeFont);
@@ -143,8 +142,19 @@ TUPDateMwDlg::TUPDateMwDlg(QWidget *owner)
     display->move(32, 80);
     ProgressBar->setValue(0);
     Panel1->clear();
-    Panel1->setFocus();
     showSettingsProblems();
+    focusFirstControl();
+}
+
+// The first control of the tab order that takes the focus now: the site list, else Ok
+// (Ready again), else Cancel.
+void TUPDateMwDlg::focusFirstControl() {
+    for (QWidget *control : {static_cast<QWidget *>(FtpSite), static_cast<QWidget *>(OkBtn),
+                             static_cast<QWidget *>(CancelBtn)})
+        if (control->isEnabled()) {
+            control->setFocus();
+            return;
+        }
 }
 
 // Settings that cannot be used are told in the log as the dialog opens, and nothing can be
@@ -156,6 +166,7 @@ void TUPDateMwDlg::showSettingsProblems() {
     display->show();
     for (const QString &problem : settings_.problems)
         appendToLog(problem);
+    runLog_.setEnd(RunEnd::Refused);
     OkBtn->setEnabled(false);
     EditBtn->setEnabled(false);
     FtpSite->setEnabled(false);
@@ -181,6 +192,7 @@ void TUPDateMwDlg::appendToLog(const QString &line) {
     if (logLines_++ > 0)
         cursor.insertBlock();
     cursor.insertText(line);
+    runLog_.add(line);
     QScrollBar *scroll = display->verticalScrollBar();
     scroll->setValue(scroll->maximum());
 }
@@ -208,7 +220,10 @@ void TUPDateMwDlg::FTPProgress(qint64 count, bool &abort) {
 }
 
 void TUPDateMwDlg::showCount(qint64 count) {
-    setFittingText(Panel1, tr("%1 bytes").arg(countOfExpectedText(count, ExpectedSize)));
+    // The exact count while it fits the counter, else the sizes in binary units.
+    Panel1->showFitting(
+        tr("%1 bytes").arg(countOfExpectedText(count, ExpectedSize)),
+        countOfExpectedText(byteSizeText(count), byteSizeText(static_cast<qint64>(ExpectedSize))));
     const QString rate = session_->measure(count, ExpectedSize);
     const QString format = rate.isEmpty() ? QStringLiteral("%p%") : QStringLiteral("%p%   ") + rate;
     if (ProgressBar->format() != format) {
@@ -235,16 +250,19 @@ void TUPDateMwDlg::FTPRequestDone(const UpdateSession::Result &result) {
     case Kind::Failed:
         for (const QString &line : result.lines)
             logLine(line);
+        runLog_.setEnd(Cancelled ? RunEnd::Cancelled : RunEnd::Failed);
         return;
     case Kind::Cancelled:
         for (const QString &line : result.lines)
             appendToLog(line);
         Done = true;
+        runLog_.setEnd(RunEnd::Cancelled);
         return;
     case Kind::Refused:
         for (const QString &line : result.lines)
             appendToLog(line);
         offerCloseOnly();
+        runLog_.setEnd(RunEnd::Refused);
         return;
     }
 }
@@ -284,9 +302,9 @@ void TUPDateMwDlg::showStartView() {
     clearLog();
     MsgTxt->show();
     MsgTxt->raise();
-    Panel1->setFocus();
     display->resize(kLogWidth, kLogHeight);
     OkBtn->setEnabled(true);
+    focusFirstControl();
     // The selection dialog's buttons lay over these: the rest of a double-click there is
     // dropped.
     ignorePressesForAMoment(OkBtn);
@@ -299,6 +317,7 @@ void TUPDateMwDlg::startDownload(const ListingRow &row) {
     if (const SysResult started = session_->download(selectedSite(FtpSite), row.fileName, row.size);
         !started) {
         appendToLog(started.errorText());
+        runLog_.setEnd(RunEnd::Failed);
         return;
     }
     ExpectedSize = row.size;
@@ -319,9 +338,11 @@ void TUPDateMwDlg::startUpdate() {
     if (const UpdateStart started = session_->startVerified(); !started.started()) {
         show();
         appendToLog(started.result.errorText());
+        runLog_.setEnd(RunEnd::Failed);
         offerCloseOnly();
         return;
     }
+    runLog_.setEnd(RunEnd::UpdateStarted);
     // The quit request ends every running event loop, this dialog's included.
     PostQuitRequest();
     Done = true;
@@ -342,6 +363,7 @@ void TUPDateMwDlg::OkBtnClick() {
     OkBtn->setEnabled(false);
     if (const SysResult started = session_->list(selectedSite(FtpSite)); !started) {
         appendToLog(started.errorText());
+        runLog_.setEnd(RunEnd::Failed);
         offerCloseOnly();
         return;
     }
@@ -357,6 +379,7 @@ void TUPDateMwDlg::CancelBtnClick() {
         appendToLog(tr("User cancelled session!"));
         CancelBtn->setText(closeCaption());
         Cancelled = true;
+        runLog_.setEnd(RunEnd::Cancelled);
         session_->cancel(); // ends a running request at once, with its files
         return;
     }

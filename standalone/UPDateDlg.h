@@ -4,8 +4,10 @@
 // session then runs the listing, then the chosen update's road (the update, its signature,
 // the check), and starts a verified update. The dialog shows what the session reports.
 
+#include "common/core/RunLog.h"
 #include "common/core/Settings.h"
 #include "common/core/VerifiedUpdate.h"
+#include "common/formkit/CounterLabel.h"
 #include "common/formkit/FormKit.h"
 #include "ftp/ListingParser.h"
 #include "ftp/UpdateSession.h"
@@ -15,6 +17,7 @@
 #include <optional>
 
 class QComboBox;
+
 class QFrame;
 class QLabel;
 class QPlainTextEdit;
@@ -39,7 +42,7 @@ public:
     QPushButton *CancelBtn;
     QPushButton *OkBtn;
     QProgressBar *ProgressBar;
-    QLabel *Panel1;
+    CounterLabel *Panel1;
     QPlainTextEdit *display;
     QLabel *MsgTxt;
     QPushButton *EditBtn;
@@ -82,11 +85,14 @@ private:
     void stageEntered(UpdateSession::Stage stage);
     void startUpdate();
     void offerCloseOnly();
+    void focusFirstControl();
 
     int logLines_ = 0;
     // The settings of this run, read as the dialog opens.
     Settings::Snapshot settings_;
     std::unique_ptr<UpdateSession> session_; // set up from settings_
+    // What the log showed, kept in the log file when the dialog goes.
+    RunLog runLog_{QStringLiteral("MWUPDEXE")};
 };
 
 // The dialog while it is open (set by the main form's timer handler).

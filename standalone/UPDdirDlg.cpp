@@ -131,7 +131,6 @@ std::optional<ListingRow> TUPDateMwDlg::ChooseUpdate() {
     dialog.ListBox1->clearSelection();
     if (dialog.exec() == mrOk)
         result = dialog.selectedRow();
-    Panel1->setFocus();
     return result;
 }
 

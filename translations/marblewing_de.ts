@@ -281,6 +281,30 @@
         <source>Downloads, verifies and starts a Marblewing update from an FTP site.</source>
         <translation>Lädt ein Marblewing-Update von einer FTP-Site herunter, prüft es und startet es.</translation>
     </message>
+    <message>
+        <source>Settings are read from these files, each overriding the ones before it:</source>
+        <translation>Die Einstellungen kommen aus diesen Dateien, jede überschreibt die vorigen:</translation>
+    </message>
+    <message>
+        <source>and from these environment variables, which override the files:</source>
+        <translation>und aus diesen Umgebungsvariablen, die die Dateien überschreiben:</translation>
+    </message>
+    <message>
+        <source>--settings shows the settings in effect and where each came from.</source>
+        <translation>--settings zeigt die geltenden Einstellungen und woher jede kommt.</translation>
+    </message>
+    <message>
+        <source>Each run&apos;s session log is kept in %1.</source>
+        <translation>Das Protokoll jedes Laufs bleibt in %1.</translation>
+    </message>
+    <message>
+        <source>The manual: man MWUPDEXE</source>
+        <translation>Das Handbuch: man MWUPDEXE</translation>
+    </message>
+    <message>
+        <source>Prints the settings in effect, where each came from, and their problems; exits with 1 when there are problems.</source>
+        <translation>Gibt die geltenden Einstellungen aus, woher jede kommt, und ihre Probleme; endet mit 1, wenn es Probleme gibt.</translation>
+    </message>
 </context>
 <context>
     <name>PrivateFiles</name>
@@ -441,6 +465,104 @@
     <message>
         <source>Settings file %1 is not read: %2</source>
         <translation>Die Einstellungsdatei %1 wird nicht gelesen: %2</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsReport</name>
+    <message>
+        <source>key id %1</source>
+        <translation>Schlüssel-ID %1</translation>
+    </message>
+    <message>
+        <source>(none)</source>
+        <translation>(keine)</translation>
+    </message>
+    <message>
+        <source>Settings files, each overriding the ones before it:</source>
+        <translation>Einstellungsdateien, jede überschreibt die vorigen:</translation>
+    </message>
+    <message>
+        <source>(not there)</source>
+        <translation>(nicht vorhanden)</translation>
+    </message>
+    <message>
+        <source>Environment variables override the files: %1.</source>
+        <translation>Umgebungsvariablen überschreiben die Dateien: %1.</translation>
+    </message>
+    <message>
+        <source>Settings in effect:</source>
+        <translation>Geltende Einstellungen:</translation>
+    </message>
+    <message>
+        <source>built in</source>
+        <translation>eingebaut</translation>
+    </message>
+    <message>
+        <source>No problems.</source>
+        <translation>Keine Probleme.</translation>
+    </message>
+    <message>
+        <source>Problems (nothing is fetched until they are mended):</source>
+        <translation>Probleme (nichts wird geholt, bis sie behoben sind):</translation>
+    </message>
+    <message>
+        <source>(the system&apos;s)</source>
+        <translation>(die des Systems)</translation>
+    </message>
+</context>
+<context>
+    <name>SiteSetting</name>
+    <message>
+        <source>a blank</source>
+        <translation>ein Leerzeichen</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a site: %2</source>
+        <translation>„%1“ ist keine Site: %2</translation>
+    </message>
+    <message>
+        <source>it names no host.</source>
+        <translation>es nennt keinen Host.</translation>
+    </message>
+    <message>
+        <source>an IPv6 address stands in brackets, as in [%1].</source>
+        <translation>eine IPv6-Adresse steht in eckigen Klammern, wie in [%1].</translation>
+    </message>
+    <message>
+        <source>the bracket after the IPv6 address is missing.</source>
+        <translation>die Klammer nach der IPv6-Adresse fehlt.</translation>
+    </message>
+    <message>
+        <source>only :port may follow the bracketed address.</source>
+        <translation>nach der Adresse in Klammern darf nur :Port stehen.</translation>
+    </message>
+    <message>
+        <source>%1 in brackets is not an IPv6 address.</source>
+        <translation>%1 in den Klammern ist keine IPv6-Adresse.</translation>
+    </message>
+    <message>
+        <source>the host &quot;%1&quot; holds %2, which no host name has (letters, digits, &apos;-&apos; and &apos;.&apos; only).</source>
+        <translation>der Host „%1“ enthält %2, was kein Hostname enthält (nur Buchstaben, Ziffern, &apos;-&apos; und &apos;.&apos;).</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is neither a host name nor an IPv4 address.</source>
+        <translation>„%1“ ist weder ein Hostname noch eine IPv4-Adresse.</translation>
+    </message>
+    <message>
+        <source>no port follows the colon.</source>
+        <translation>nach dem Doppelpunkt folgt kein Port.</translation>
+    </message>
+    <message>
+        <source>the port &quot;%1&quot; is not a number from 1 to 65535.</source>
+        <translation>der Port „%1“ ist keine Zahl von 1 bis 65535.</translation>
+    </message>
+    <message>
+        <source>it names the scheme %1://, and a site is reached by ftp:// only.</source>
+        <translation>es nennt das Schema %1://, eine Site wird aber nur über ftp:// erreicht.</translation>
+    </message>
+    <message>
+        <source>its directory is longer than %1 characters.</source>
+        <translation>sein Verzeichnis ist länger als %1 Zeichen.</translation>
     </message>
 </context>
 <context>
@@ -651,6 +773,10 @@
         <source>One site a line: the host name, then its directory</source>
         <translation>Eine Site pro Zeile: der Hostname, dann sein Verzeichnis</translation>
     </message>
+    <message>
+        <source>One site a line: host[:port]/directory</source>
+        <translation>Eine Site je Zeile: Host[:Port]/Verzeichnis</translation>
+    </message>
 </context>
 <context>
     <name>TUPDftpDlg</name>
@@ -700,10 +826,6 @@
     <message>
         <source>%1 of %2</source>
         <translation>%1 von %2</translation>
-    </message>
-    <message>
-        <source>%1 bytes</source>
-        <translation>%1 Bytes</translation>
     </message>
     <message>
         <source>%1 s</source>
@@ -974,10 +1096,6 @@
         <translation>Die Meldungen der FTP-Sitzung, die neueste zuletzt</translation>
     </message>
     <message>
-        <source>This utility will download and start the install process for Marblewing updates. Downloaded files will be placed in &apos;updates&apos;--a subdirectory of the MW home dir. If this directory doesn&apos;t exist it will be created. Click the Ok button to retrieve a list of distribution files that are available.</source>
-        <translation>Dieses Programm lädt Marblewing-Updates herunter und startet ihre Installation. Heruntergeladene Dateien werden in &apos;updates&apos; abgelegt, einem Unterverzeichnis des MW-Basisverzeichnisses. Gibt es das Verzeichnis nicht, wird es angelegt. Klicken Sie auf OK, um eine Liste der verfügbaren Dateien abzurufen.</translation>
-    </message>
-    <message>
         <source>Edit the list of MW download sites</source>
         <translation>Die Liste der MW-Download-Sites bearbeiten</translation>
     </message>
@@ -996,6 +1114,10 @@
     <message>
         <source>User cancelled session!</source>
         <translation>Sitzung vom Benutzer abgebrochen!</translation>
+    </message>
+    <message>
+        <source>This utility will download and start the install process for Marblewing updates. Downloaded files will be placed in %1. If this directory doesn&apos;t exist it will be created. Click the Ok button to retrieve a list of distribution files that are available.</source>
+        <translation>Dieses Programm lädt Marblewing-Updates herunter und startet ihre Installation. Heruntergeladene Dateien werden in %1 abgelegt. Gibt es das Verzeichnis nicht, wird es angelegt. Klicken Sie auf OK, um eine Liste der verfügbaren Dateien abzurufen.</translation>
     </message>
 </context>
 <context>
@@ -1043,22 +1165,6 @@
 </context>
 <context>
     <name>wizard::TUPDateMwDlg</name>
-    <message>
-        <source>This wizard will download and start the install process for 
-Marblewing updates. Downloaded files will be placed in &apos;updates&apos;, 
-a subdirectory of the MW home dir.
-
-Select an FTP site from the drop-down list below. Then click the 
-&apos;Next&apos; button and I&apos;ll go online to get a list of updates available 
-there. </source>
-        <translation>Dieser Assistent lädt Marblewing-Updates herunter und startet ihre 
-Installation. Heruntergeladene Dateien werden in &apos;updates&apos; abgelegt, 
-einem Unterverzeichnis des MW-Basisverzeichnisses.
-
-Wählen Sie unten in der Liste eine FTP-Site. Klicken Sie dann auf 
-„Weiter“, und ich hole online eine Liste der dort verfügbaren 
-Updates. </translation>
-    </message>
     <message>
         <source> Update Wizard</source>
         <translation> Update-Assistent</translation>
@@ -1109,7 +1215,7 @@ Es wird nichts abgerufen, bis sie berichtigt sind.</translation>
     </message>
     <message>
         <source>With your mouse, select the update you wish to download and install. Then click &apos;Next&apos; and I&apos;ll retrieve the file.</source>
-        <translation>Wählen Sie mit der Maus das Update, das Sie herunterladen und installieren möchten. Klicken Sie dann auf „Weiter“, und ich hole die Datei.</translation>
+        <translation>Wählen Sie mit der Maus ein Update. Klicken Sie dann auf „Weiter“, und ich hole die Datei.</translation>
     </message>
     <message>
         <source>Name</source>
@@ -1137,7 +1243,7 @@ Es wird nichts abgerufen, bis sie berichtigt sind.</translation>
     </message>
     <message>
         <source>That&apos;s it!  We got the file!</source>
-        <translation>Geschafft!  Die Datei ist da!</translation>
+        <translation>Fertig!  Die Datei ist da!</translation>
     </message>
     <message>
         <source>Run the Marblewing Setup program, and you&apos;re finished.</source>
@@ -1145,7 +1251,7 @@ Es wird nichts abgerufen, bis sie berichtigt sind.</translation>
     </message>
     <message>
         <source>Run Setup</source>
-        <translation>Setup starten</translation>
+        <translation>Starten</translation>
     </message>
     <message>
         <source>Confirm</source>
@@ -1154,6 +1260,22 @@ Es wird nichts abgerufen, bis sie berichtigt sind.</translation>
     <message>
         <source>Cancel Marblewing update?</source>
         <translation>Marblewing-Update abbrechen?</translation>
+    </message>
+    <message>
+        <source>This wizard will download and start the install process for 
+Marblewing updates. Downloaded files will be placed in 
+%1.
+
+Select an FTP site from the drop-down list below. Then click the 
+&apos;Next&apos; button and I&apos;ll go online to get a list of updates available 
+there. </source>
+        <translation>Dieser Assistent lädt Marblewing-Updates herunter und startet ihre 
+Installation. Heruntergeladene Dateien werden abgelegt in 
+%1.
+
+Wählen Sie unten in der Liste eine FTP-Site. Klicken Sie dann auf 
+„Weiter“, und ich hole online eine Liste der dort verfügbaren 
+Updates. </translation>
     </message>
 </context>
 </TS>

@@ -42,15 +42,17 @@ QLabel *makeLabel(QWidget *parent, const QString &text, const QRect &placement, 
     return label;
 }
 
-// The introduction's lines, the first paragraph and the second apart by an empty line.
+// The introduction's lines, the first paragraph and the second apart by an empty line. The
+// first names the directory this run saves updates in.
 QString introduction() {
     return TUPDateMwDlg::tr("This wizard will download and start the install process for \n"
-                            "Marblewing updates. Downloaded files will be placed in 'updates', \n"
-                            "a subdirectory of the MW home dir.\n"
+                            "Marblewing updates. Downloaded files will be placed in \n"
+                            "%1.\n"
                             "\n"
                             "Select an FTP site from the drop-down list below. Then click the \n"
                             "'Next' button and I'll go online to get a list of updates available \n"
-                            "there. ");
+                            "there. ")
+        .arg(updatesDirectory());
 }
 
 } // namespace
@@ -88,7 +90,6 @@ TUPDateMwDlg::TUPDateMwDlg(QWidget *owner)
     Label2->setTextFormat(Qt::PlainText);
     Label2->setFont(faceFont(QStringLiteral("Times New Roman"), QFont::Serif, 21));
     setReadableColour(Label2, QPalette::WindowText, Qt::blue);
-    shrinkToFit(Label2);
 
     buildStartPage(Notebook1->widget(StartPage));
     buildUpdateListPage(Notebook1->widget(UpdateListPage));
@@ -138,10 +139,18 @@ void TUPDateMwDlg::showEvent(QShowEvent *event) {
     }
 }
 
+void TUPDateMwDlg::tellError(QWidget *owner, const QString &text, RunEnd end) {
+    runLog_.add(text);
+    runLog_.setEnd(end);
+    showErrorBox(owner, text);
+}
+
 void TUPDateMwDlg::showSettingsProblems() {
-    showErrorBox(this, tr("The update settings cannot be used:\n\n%1\n\nNothing is fetched until "
-                          "they are mended.")
-                           .arg(settings_.problems.join(u'\n')));
+    tellError(this,
+              tr("The update settings cannot be used:\n\n%1\n\nNothing is fetched until "
+                 "they are mended.")
+                  .arg(settings_.problems.join(u'\n')),
+              RunEnd::Refused);
 }
 
 void TUPDateMwDlg::buildStartPage(QWidget *page) {
@@ -161,7 +170,6 @@ void TUPDateMwDlg::buildStartPage(QWidget *page) {
     setReadableColour(RichEdit1, QPalette::Text);
     RichEdit1->setAccessibleName(tr("Introduction"));
     RichEdit1->setPlainText(introduction());
-    shrinkToFit(RichEdit1);
 
     FtpSite = new QComboBox(page);
     FtpSite->setGeometry(9, 137, 312, 24);
@@ -186,7 +194,6 @@ void TUPDateMwDlg::buildUpdateListPage(QWidget *page) {
                           "and install. Then click 'Next' and I'll retrieve the file."),
                        QRect(8, 8, 385, 33), 13);
     Label1->setWordWrap(true);
-    shrinkToFit(Label1);
 
     Panel3 = new QFrame(page);
     Panel3->setGeometry(8, 48, 393, 113);
@@ -230,8 +237,6 @@ void TUPDateMwDlg::buildUpdatePage(QWidget *page) {
     Label3 = makeLabel(page, tr("Run the Marblewing Setup program, and you're finished."),
                        QRect(8, 40, 393, 25), 13);
     Label3->setWordWrap(true);
-    shrinkToFit(Label4);
-    shrinkToFit(Label3);
 }
 
 QList<ListingRow> TUPDateMwDlg::sortedRows(QList<ListingRow> rows) {
@@ -266,7 +271,7 @@ void TUPDateMwDlg::fetchListing() {
     // Emptied before the fetch, so that a request that cannot even start leaves it empty.
     ListBox1->clear();
     QList<ListingRow> rows;
-    if (!FetchListing(this, site, rows, settings_))
+    if (!FetchListing(this, site, rows, settings_, &runLog_))
         return;
     for (const ListingRow &row : sortedRows(rows)) {
         auto *item = new QListWidgetItem(row.text, ListBox1);
@@ -298,11 +303,11 @@ void TUPDateMwDlg::fetchUpdate() {
     // The name comes from the server: it may only name a plain file in the updates directory.
     const std::optional<QString> localPath = updateFilePath(SelectedFileName);
     if (!localPath) {
-        showErrorBox(this, refusedNameMessage(SelectedFileName));
+        tellError(this, refusedNameMessage(SelectedFileName), RunEnd::Refused);
         return;
     }
     if (!FetchFile(this, selectedSite(FtpSite), SelectedFileName, row.size, *localPath, &Verified,
-                   settings_))
+                   settings_, &runLog_))
         return;
     handlePendingEventsButInput();
     blockingPause(300);
@@ -324,10 +329,11 @@ void TUPDateMwDlg::runSetup() {
     const UpdateStart setup = startVerifiedUpdate(Verified);
     if (!setup.started()) {
         // The host is asked to quit only when its update is running.
-        showErrorBox(parentWidget(), setup.result.errorText());
+        tellError(parentWidget(), setup.result.errorText(), RunEnd::Failed);
         done(kCancelled);
         return;
     }
+    runLog_.setEnd(RunEnd::UpdateStarted);
     PostQuitRequest();
     done(kFinished);
 }

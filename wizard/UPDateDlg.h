@@ -3,6 +3,7 @@
 // The library's update wizard: three pages that lead from the choice of an FTP site through
 // the choice of one update to the start of the downloaded setup program.
 
+#include "common/core/RunLog.h"
 #include "common/core/Settings.h"
 #include "common/core/VerifiedUpdate.h"
 #include "common/formkit/FormKit.h"
@@ -78,10 +79,15 @@ private:
     void fetchUpdate();
     void runSetup();
     void showSettingsProblems();
+    // An error box whose text goes into the run's log too.
+    void tellError(QWidget *owner, const QString &text, RunEnd end);
 
     // The settings of this run, read as the wizard opens.
     Settings::Snapshot settings_;
     bool settingsProblemsShown_ = false;
+    // What the FTP dialogs' logs and the error boxes showed, kept in the log file when the
+    // wizard goes.
+    RunLog runLog_{QStringLiteral("MWupd")};
 };
 
 } // namespace wizard

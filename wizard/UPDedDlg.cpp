@@ -20,6 +20,8 @@ TUPDeditDlg::TUPDeditDlg(QWidget *owner)
     Memo1->setTabChangesFocus(true);
     Memo1->setAccessibleName(tr("Update sites"));
     Memo1->setAccessibleDescription(tr("One site a line: the host name, then its directory"));
+    // The form of an entry, shown while the list is empty.
+    Memo1->setPlaceholderText(tr("One site a line: host[:port]/directory"));
 
     OkBtn = makeButton(this, tr("Ok"), QRect(128, 112, 75, 25));
     OkBtn->setDefault(true);

@@ -47,7 +47,8 @@ QString programVersion() {
 
 std::optional<int> readCommandLine(int argc, char **argv, const QString &programName,
                                    const QString &toTranslations, QCommandLineParser &parser,
-                                   const std::function<void(QCommandLineParser &)> &addOptions) {
+                                   const std::function<void(QCommandLineParser &)> &addOptions,
+                                   const std::function<QString()> &helpNotes) {
     // The parser takes the program's name for its help from a core application; a core
     // application needs no window system, and it is gone before the GUI one is made. The
     // translations are installed into it before any text of the help is made.
@@ -87,7 +88,7 @@ std::optional<int> readCommandLine(int argc, char **argv, const QString &program
                                                         "Qt's own options, such as -platform "
                                                         "NAME and -style NAME, are accepted as "
                                                         "well.") +
-                            u'\n');
+                            u'\n' + (helpNotes ? u'\n' + helpNotes() : QString()));
         return 0;
     }
     if (parser.isSet(version)) {

@@ -16,10 +16,12 @@
 // follows. Returns the exit code when the program should end at once: 0
 // after printing the help or the version on standard output, 2 after printing the parser's
 // message on standard error for an unknown option, a missing value or an extra argument.
-// Returns nothing when the program should run.
+// Returns nothing when the program should run. `helpNotes`, when given, makes the text that
+// the help prints after the options (with the translations installed).
 std::optional<int> readCommandLine(int argc, char **argv, const QString &programName,
                                    const QString &toTranslations, QCommandLineParser &parser,
-                                   const std::function<void(QCommandLineParser &)> &addOptions);
+                                   const std::function<void(QCommandLineParser &)> &addOptions,
+                                   const std::function<QString()> &helpNotes = {});
 
 // The project's version, as CMake knows it.
 QString programVersion();

@@ -1,6 +1,6 @@
 #include "common/core/Settings.h"
 
-#include "common/core/HostPort.h"
+#include "common/core/SiteSetting.h"
 #include "common/core/SysResult.h"
 #include "common/core/Text8.h"
 #include "common/core/TlsSettings.h"
@@ -62,19 +62,12 @@ QString shown(QStringView text) {
 }
 
 QString applySite(const QString &text, Snapshot &snapshot) {
-    switch (parseHostPort(text).fault) {
-    case HostPortFault::None:
-        snapshot.siteHost = text;
-        return {};
-    case HostPortFault::Host:
-        return QStringLiteral("\"%1\" is not a host or host:port (a host name, an IPv4 address "
-                              "or a bracketed IPv6 address, optionally with :port).")
-            .arg(shown(text));
-    case HostPortFault::Port:
-        return QStringLiteral("\"%1\" is not a host or host:port (the port must be a number "
-                              "from 1 to 65535).")
-            .arg(shown(text));
-    }
+    const SiteSetting site = parseSiteSetting(text);
+    if (!site.ok())
+        return site.problem;
+    snapshot.siteHost = site.hostPort;
+    if (!site.directory.isEmpty())
+        snapshot.siteDirectory = site.directory;
     return {};
 }
 
@@ -187,7 +180,9 @@ QString listOfKeys() {
 
 // Checks one value from one source and stores it when it is sound. An empty value sets
 // nothing, so an empty variable leaves the files' value in place.
-void applyValue(const Key &key, const QString &source, const QString &text, Snapshot &snapshot) {
+// `origin` is where the value came from: the file and its line, or the variable.
+void applyValue(const Key &key, const QString &origin, const QString &source, const QString &text,
+                Snapshot &snapshot) {
     if (text.isEmpty())
         return;
     QString problem;
@@ -198,8 +193,10 @@ void applyValue(const Key &key, const QString &source, const QString &text, Snap
             QCoreApplication::translate("Settings", "the value contains a control character.");
     else
         problem = key.apply(text, snapshot);
-    if (problem.isEmpty())
+    if (problem.isEmpty()) {
+        snapshot.given.insert(QLatin1String(key.name), {origin, text});
         return;
+    }
     snapshot.problems.append(source + QStringLiteral(": ") + problem);
     if (qstrcmp(key.name, kTrustedKeysName) == 0)
         snapshot.trustedKeysRefused = true;
@@ -284,7 +281,7 @@ void readLine(const QString &inFile, qsizetype number, QStringView line, Snapsho
             snapshot.trustedKeysRefused = true;
         return;
     }
-    applyValue(*key, source, value.text, snapshot);
+    applyValue(*key, atLine, source, value.text, snapshot);
 }
 
 // A path from the environment, decoded as the file system encodes names.
@@ -322,7 +319,14 @@ void readFile(const QString &path, Snapshot &snapshot) {
 } // namespace
 
 QString Snapshot::defaultSiteEntry() const {
-    return siteHost + QStringLiteral("/pub/marblewing");
+    return siteHost + siteDirectory;
+}
+
+QList<KeyName> keyNames() {
+    QList<KeyName> names;
+    for (const Key &key : keys())
+        names.append({QLatin1String(key.name), QLatin1String(key.variable)});
+    return names;
 }
 
 QStringList standardFiles() {
@@ -365,10 +369,9 @@ Snapshot read(const QStringList &files) {
         readFile(file, snapshot);
     for (const Key &key : keys()) {
         // Environment text is 8-bit, like every name and path of the system.
-        applyValue(key,
-                   QCoreApplication::translate("Settings", "Environment variable %1")
-                       .arg(QLatin1String(key.variable)),
-                   fromBytes8(qgetenv(key.variable)).trimmed(), snapshot);
+        const QString variable = QCoreApplication::translate("Settings", "Environment variable %1")
+                                     .arg(QLatin1String(key.variable));
+        applyValue(key, variable, variable, fromBytes8(qgetenv(key.variable)).trimmed(), snapshot);
     }
     if (snapshot.trustedKeys.isEmpty() && !snapshot.trustedKeysRefused) {
         const QString userFile =

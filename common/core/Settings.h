@@ -9,7 +9,8 @@
 // and the environment variables override them all. An empty value sets nothing.
 //
 //   key           variable              value
-//   site          MWUPD_SITE_HOST       host or host:port of the default site entry
+//   site          MWUPD_SITE_HOST       host[:port][/directory] of the default site entry, or
+//                                       an ftp:// URL of the same (common/core/SiteSetting.h)
 //   password      MWUPD_FTP_PASSWORD    the password sent with the anonymous login
 //   trusted_keys  MWUPD_TRUSTED_KEY     minisign public keys (base64 lines of .pub files),
 //                                       separated by commas or spaces
@@ -51,6 +52,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -61,7 +63,8 @@ inline constexpr qint64 kDefaultMaxUpdateSize = qint64(4) * 1024 * 1024 * 1024;
 // The settings as the files and variables gave them when they were read, with every
 // problem found in them.
 struct [[nodiscard]] Snapshot {
-    QString siteHost = QStringLiteral("ftp.marblewing.net"); // host-port (common/core/HostPort.h)
+    QString siteHost = QStringLiteral("ftp.marblewing.net");   // host-port (common/core/HostPort.h)
+    QString siteDirectory = QStringLiteral("/pub/marblewing"); // with its leading '/'
     QString password = QStringLiteral("updates@mwhost.org");
     QStringList trustedKeys; // empty: nothing is trusted, which is a problem
     bool passiveFtpMode = true;
@@ -76,10 +79,25 @@ struct [[nodiscard]] Snapshot {
     // A trusted_keys value (from a file or the variable) was refused; its problem is listed.
     bool trustedKeysRefused = false;
 
+    // The values that the files and variables set, by key: where each came from (the file
+    // and its line, or the variable) and its text as given. A key not listed is built in.
+    struct Given {
+        QString origin;
+        QString text;
+    };
+    QMap<QString, Given> given;
+
     bool usable() const { return problems.isEmpty(); }
-    // The default site entry: the site followed by "/pub/marblewing".
+    // The default site entry: the site's host-port followed by its directory.
     QString defaultSiteEntry() const;
 };
+
+// Every setting's key in the files and its environment variable, in the order of the table.
+struct KeyName {
+    QString key;
+    QString variable;
+};
+QList<KeyName> keyNames();
 
 // The settings files, lowest precedence first, whether they exist or not: the XDG ones, the
 // user's last. The environment's paths are decoded as the file system encodes names.

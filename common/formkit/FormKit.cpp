@@ -34,7 +34,12 @@ QFont faceFont(const QString &family, QFont::StyleHint hint, int pixelSize) {
 }
 
 QFont sansFont(int pixelSize) {
-    return faceFont(QStringLiteral("MS Sans Serif"), QFont::SansSerif, pixelSize);
+    QFont font = faceFont(QStringLiteral("MS Sans Serif"), QFont::SansSerif, pixelSize);
+    // Where the form's face is missing, a face of its widths (Arial's, which Liberation Sans
+    // has) keeps the texts within the places the forms give them.
+    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"),
+                      QStringLiteral("Arimo")});
+    return font;
 }
 
 QFont fixedPitchFont(int pixelSize) {
@@ -120,54 +125,6 @@ double contrastRatio(const QColor &a, const QColor &b) {
 
 void setReadableColour(QWidget *widget, QPalette::ColorRole role, const QColor &wanted) {
     new ReadableColour(widget, role, wanted);
-}
-
-namespace {
-constexpr int kSmallestPixelSize = 8;
-
-template <typename Control, typename Fits> void shrinkWhileTooBig(Control *control, Fits fits) {
-    QFont font = control->font();
-    while (!fits(font) && font.pixelSize() > kSmallestPixelSize) {
-        font.setPixelSize(font.pixelSize() - 1);
-        control->setFont(font);
-    }
-}
-} // namespace
-
-void shrinkToFit(QLabel *label) {
-    shrinkWhileTooBig(label, [label](const QFont &font) {
-        const QFontMetrics metrics(font);
-        if (!label->wordWrap())
-            return metrics.horizontalAdvance(label->text()) <= label->width();
-        const QRect needed = metrics.boundingRect(QRect(0, 0, label->width(), 0xffff),
-                                                  Qt::TextWordWrap, label->text());
-        return needed.height() <= label->height();
-    });
-}
-
-void shrinkToFit(QTextEdit *edit) {
-    // The control's own rectangle: its viewport is laid out only once it is shown.
-    const QSize room = edit->contentsRect().size();
-    shrinkWhileTooBig(edit, [edit, room](const QFont &) {
-        edit->document()->setTextWidth(room.width());
-        return edit->document()->size().height() <= room.height();
-    });
-}
-
-void setFittingText(QLabel *label, const QString &text) {
-    static const char *const kOwnPixelSize = "mwOwnPixelSize";
-    QVariant own = label->property(kOwnPixelSize);
-    if (!own.isValid()) {
-        own = label->font().pixelSize();
-        label->setProperty(kOwnPixelSize, own);
-    }
-    if (label->font().pixelSize() != own.toInt()) {
-        QFont font = label->font();
-        font.setPixelSize(own.toInt());
-        label->setFont(font);
-    }
-    label->setText(text);
-    shrinkToFit(label);
 }
 
 namespace {

@@ -43,14 +43,6 @@ inline constexpr double kReadableContrast = 4.5;
 // changes. Every other text keeps the palette's own colours, which are readable by design.
 void setReadableColour(QWidget *widget, QPalette::ColorRole role, const QColor &wanted = {});
 
-// The installed faces that stand in for the forms' own are often wider. These shrink a
-// control's font, a pixel at a time, until its text fits the control's fixed place.
-void shrinkToFit(QLabel *label);
-void shrinkToFit(QTextEdit *edit);
-// A label whose text changes while it is shown (a progress line): every new text starts
-// again from the label's own size and shrinks to fit, so any text fits its place.
-void setFittingText(QLabel *label, const QString &text);
-
 // Every row of the list, and of the combo box's drop-down list, this many pixels high.
 void setItemHeight(QAbstractItemView *view, int pixels);
 void setItemHeight(QComboBox *combo, int pixels);

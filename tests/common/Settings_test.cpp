@@ -223,22 +223,28 @@ const SettingsCase kSettingsCases[] = {
      true,
      {}},
     {"MalformedSites",
-     {"site = host/pub\nsite = host:0\nsite = host:21:22\n",
+     {"site = sftp://host/pub\nsite = host:0\nsite = host:21:22\n",
       "site = a]b[c\nsite = [x]:21\nsite=@Rect(1 2 3 4)\nsite = fe80::1\nsite = [::1]:2121\n"},
      {{"MWUPD_SITE_HOST", "[::1"}},
      "[::1]:2121",
      kPassword,
      kBase,
      true,
-     {"Settings file {0}, line 1, key site: \"host/pub\" is not a host or host:port (a host "
-      "name, an IPv4 address or a bracketed IPv6 address, optionally with :port).",
-      "Settings file {0}, line 2, key site: \"host:0\" is not a host or host:port (the port",
-      "Settings file {0}, line 3, key site: \"host:21:22\" is not a host or host:port (the port",
-      "Settings file {1}, line 1, key site: \"a]b[c\" is not a host or host:port (a host name",
-      "Settings file {1}, line 2, key site: \"[x]:21\" is not a host or host:port (a host name",
-      "Settings file {1}, line 3, key site: \"@Rect(1 2 3 4)\" is not a host or host:port",
-      "Settings file {1}, line 4, key site: \"fe80::1\" is not a host or host:port",
-      "Environment variable MWUPD_SITE_HOST: \"[::1\" is not a host"}},
+     {"Settings file {0}, line 1, key site: \"sftp://host/pub\" is not a site: it names the "
+      "scheme sftp://, and a site is reached by ftp:// only.",
+      "Settings file {0}, line 2, key site: \"host:0\" is not a site: the port \"0\" is not a "
+      "number from 1 to 65535.",
+      "Settings file {0}, line 3, key site: \"host:21:22\" is not a site: the port \"21:22\"",
+      "Settings file {1}, line 1, key site: \"a]b[c\" is not a site: the host \"a]b[c\" holds "
+      "']', '[', which no host name has",
+      "Settings file {1}, line 2, key site: \"[x]:21\" is not a site: x in brackets is not an "
+      "IPv6 address.",
+      "Settings file {1}, line 3, key site: \"@Rect(1 2 3 4)\" is not a site: the host "
+      "\"@Rect(1 2 3 4)\" holds '@', '(', a blank, ')'",
+      "Settings file {1}, line 4, key site: \"fe80::1\" is not a site: an IPv6 address stands "
+      "in brackets, as in [fe80::1].",
+      "Environment variable MWUPD_SITE_HOST: \"[::1\" is not a site: the bracket after the "
+      "IPv6 address is missing."}},
     {"LinesOutsideTheGrammar",
      {"# set the \"site\nsite = x.example\nftp_mode = active\n",
       "pass\"x = 1\npassword = secret\n[#old]\nsite = y.example\n",

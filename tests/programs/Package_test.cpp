@@ -99,6 +99,10 @@ TEST_F(PackageTest, HoldsExactlyTheInstalledFiles) {
         kMetainfoFile,
         kGermanFile,
     };
+    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256})
+        expected << QStringLiteral(
+                        "usr/share/icons/hicolor/%1x%1/apps/marblewing-update-express.png")
+                        .arg(size);
     expected.sort();
     EXPECT_EQ(files, expected);
 }
@@ -123,7 +127,7 @@ TEST_F(PackageTest, ProgramsSpeakGermanUnderAGermanLocale) {
     // Qt's translations are not linked, so only the package's Recommends bring them.
     const ProgramRun recommends =
         run(QStringLiteral("dpkg-deb"), {"-f", packageFile, "Recommends"});
-    EXPECT_EQ(recommends.out.trimmed(), QStringLiteral("qt6-translations-l10n"));
+    EXPECT_EQ(recommends.out.trimmed(), QStringLiteral("qt6-translations-l10n, libqt6svg6"));
 }
 
 // The library, which shows no text without a window system, looks for its translation on the

@@ -54,7 +54,17 @@ struct ProgressCase {
     const char *line;
     int bar;
     bool abort;
+    const char *shortLine = ""; // shown where the line does not fit the counter
 };
+
+// The counter's text: the exact line where it fits the counter at its own font, else the
+// shorter one.
+QString counterText(const QLabel *counter, const char *line, const char *shortLine) {
+    const QString exact = QString::fromLatin1(line);
+    return counter->fontMetrics().horizontalAdvance(exact) <= counter->contentsRect().width()
+               ? exact
+               : QString::fromLatin1(shortLine);
+}
 
 class ProgressTest : public ::testing::TestWithParam<ProgressCase> {};
 
@@ -65,7 +75,7 @@ TEST_P(ProgressTest, ShowsTheCountAgainstTheExpectedSize) {
     dialog.Cancelled = c.cancelled;
     bool abort = false;
     dialog.FTPProgress(c.count, abort);
-    EXPECT_EQ(dialog.Panel1->text(), QString::fromLatin1(c.line));
+    EXPECT_EQ(dialog.Panel1->text(), counterText(dialog.Panel1, c.line, c.shortLine));
     EXPECT_EQ(dialog.ProgressBar->value(), c.bar);
     EXPECT_EQ(dialog.ProgressBar->text(), QStringLiteral("%1%").arg(c.bar));
     EXPECT_EQ(abort, c.abort);
@@ -77,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ProgressCase{12345, 6172, false, "6172 of 12345 bytes", 49, false},
                       ProgressCase{100, 150, false, "150 of 100 bytes", 100, false},
                       ProgressCase{2147483647, 2147483647, false, "2147483647 of 2147483647 bytes",
-                                   100, false},
+                                   100, false, "2.0 GiB of 2.0 GiB"},
                       ProgressCase{0, 50, false, "", 0, false},
                       ProgressCase{12345, 6172, true, "", 0, true}));
 
@@ -91,7 +101,8 @@ TEST(ProgramProgress, TheBarShowsThePercentageTheRateAndTheTimeLeft) {
     EXPECT_EQ(dialog.ProgressBar->text(), u"0%");
     QTest::qWait(600); // the time the rate is measured over
     dialog.FTPProgress(1048576, abort);
-    EXPECT_EQ(dialog.Panel1->text(), u"1048576 of 10485760 bytes");
+    EXPECT_EQ(dialog.Panel1->text(),
+              counterText(dialog.Panel1, "1048576 of 10485760 bytes", "1.0 MiB of 10.0 MiB"));
     const QString bar = dialog.ProgressBar->text();
     EXPECT_TRUE(QRegularExpression(
                     QStringLiteral("^10%   [0-9.]+ (KiB|MiB)/s, ([0-9]+ min )?[0-9]+ s left$"))

@@ -2,7 +2,7 @@
 // tests can run modal dialogs (a QCoreApplication in the areas without widgets, built
 // without MW_TEST_WIDGETS), and GoogleTest on top. The XDG settings and data
 // directories point into a temporary directory, so no test reads the machine's or the
-// user's settings files or writes to the user's data directory. The locale is C, so that
+// user's settings files or writes to the user's data or state directory. The locale is C, so that
 // texts are English.
 #ifdef MW_TEST_WIDGETS
 #include <QApplication>
@@ -22,6 +22,7 @@ int main(int argc, char **argv) {
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(xdg.filePath(QStringLiteral("config"))));
     qputenv("XDG_CONFIG_DIRS", QFile::encodeName(xdg.filePath(QStringLiteral("etc-xdg"))));
     qputenv("XDG_DATA_HOME", QFile::encodeName(xdg.filePath(QStringLiteral("data"))));
+    qputenv("XDG_STATE_HOME", QFile::encodeName(xdg.filePath(QStringLiteral("state"))));
     // English texts whatever the machine's language: the tests compare the forms' texts,
     // and the programs and the library they start take their language from the locale.
     qputenv("LC_ALL", "C.UTF-8");

@@ -24,9 +24,17 @@ const FormCase kForms[] = {
      [](QWidget *owner) {
          return std::make_unique<wizard::TUPDateMwDlg>(owner);
      }},
-    {"FtpSession",
-     [](QWidget *owner) {
-         return std::make_unique<TUPDftpDlg>(owner);
+    {"WizardLastPage", [](QWidget *owner) { return std::make_unique<wizard::TUPDateMwDlg>(owner); },
+     [](QDialog *form) {
+         static_cast<wizard::TUPDateMwDlg *>(form)->NextBtn->setText(
+             wizard::TUPDateMwDlg::tr("Run Setup"));
+     }},
+    {"FtpSession", [](QWidget *owner) { return std::make_unique<TUPDftpDlg>(owner); },
+     [](QDialog *form) {
+         auto *session = static_cast<TUPDftpDlg *>(form);
+         session->ExpectedSize = 2147483647;
+         bool abort = false;
+         session->FTPProgress(2147483647, abort);
      }},
     {"SiteEditor",
      [](QWidget *owner) {
