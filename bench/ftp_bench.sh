@@ -8,7 +8,8 @@
 # is taken from $FTP_DOWNLOAD, default build-ftp-release/bench/ftp_download; the mode from
 # $FTP_MODE, active or passive, default active)
 # Build the program first, optimised:
-#   cmake -S . -B build-ftp-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DMW_BUILD_TESTS=OFF
+#   cmake -S . -B build-ftp-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DMW_BUILD_TESTS=OFF \
+#       -DMW_BUILD_BENCH=ON
 #   cmake --build build-ftp-release --target ftp_download
 set -euo pipefail
 
@@ -48,7 +49,7 @@ curl_times=()
 peak_big=0
 for round in $(seq "$rounds"); do
     line=$("$download" "127.0.0.1:$port" "" big.bin "$work/out/component.bin" "$mode")
-    seconds=$(sed -n 's/.*seconds=\([0-9.]*\).*/\1/p' <<<"$line")
+    seconds=$(sed -n 's/.* seconds=\([0-9.]*\).*/\1/p' <<<"$line")
     rss=$(sed -n 's/.*peak_rss_kib=\([0-9]*\).*/\1/p' <<<"$line")
     [ "$(stat -c %s "$work/out/component.bin")" = "$size" ] || { echo "component: short file" >&2; exit 1; }
     rm -f "$work/out/component.bin"

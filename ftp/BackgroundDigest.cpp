@@ -5,6 +5,8 @@
 #include <QMetaObject>
 #include <QPointer>
 
+#include <pthread.h>
+
 BackgroundDigest::BackgroundDigest(qsizetype maxQueuedBytes)
     : maxQueuedBytes_(maxQueuedBytes)
     , worker_([this] { work(); }) {}
@@ -48,6 +50,8 @@ qsizetype BackgroundDigest::peakQueuedBytes() const {
 }
 
 void BackgroundDigest::work() {
+    // Named so that perf and top tell it from the thread that receives.
+    pthread_setname_np(pthread_self(), "digest");
     UpdateDigest digest;
     std::unique_lock lock(mutex_);
     for (;;) {

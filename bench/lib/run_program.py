@@ -2,15 +2,19 @@
 """One run of the program for dialog_bench.sh, while the script plays the user with keys.
 
 Usage: run_program.py <program> <update file> <size> <chosen-at file> <start marker>
+(BENCH_DEADLINE: the seconds it may take, default 300; BENCH_WRAP: a command line the
+program is started under, such as a perf record)
 
 Starts the program, watches the update file grow until it holds <size> bytes (the last
 byte's time), waits for the program to end and for the update to write its start time to
 <start marker>. <chosen-at file> holds the time the user chose the update (written by the
 script just before the key press). Prints one line:
-    bytes=<n> seconds=<s> last_byte_to_start=<s> peak_rss_kib=<k> exit=<code>
-seconds runs from the choice to the last byte, as dialog_download reports it.
+    bytes=<n> seconds=<s> last_byte_to_start=<s> peak_rss_kib=<k> cpu_seconds=<s> exit=<code>
+seconds runs from the choice to the last byte, as dialog_download reports it; cpu_seconds is
+the program's user and system time.
 """
 import os
+import shlex
 import subprocess
 import sys
 import time
@@ -21,10 +25,10 @@ for stale in (update, marker):
     if os.path.exists(stale):
         os.remove(stale)
 
-child = subprocess.Popen([program])
+child = subprocess.Popen(shlex.split(os.environ.get("BENCH_WRAP", "")) + [program])
 last_byte = None
 got = 0
-deadline = time.time() + 300
+deadline = time.time() + float(os.environ.get("BENCH_DEADLINE", "300"))
 while True:
     pid, status, usage = os.wait4(child.pid, os.WNOHANG)
     if pid:
@@ -59,5 +63,6 @@ code = os.waitstatus_to_exitcode(status)
 seconds = last_byte - chosen if last_byte else -1.0
 to_start = started - last_byte if started and last_byte else -1.0
 print(f"bytes={got} seconds={seconds:.3f} last_byte_to_start={to_start:.3f} "
-      f"peak_rss_kib={usage.ru_maxrss} exit={code}")
+      f"peak_rss_kib={usage.ru_maxrss} cpu_seconds={usage.ru_utime + usage.ru_stime:.3f} "
+      f"exit={code}")
 sys.exit(0 if code == 0 and last_byte and started else 1)
