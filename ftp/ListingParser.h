@@ -31,11 +31,11 @@ QStringList checkedListingLines(const QByteArray &data);
 // is examined. Nothing when the file does not exist. Raises MwError when it exists but
 // cannot be read, or holds more than kMaxListingBytes, the most the FTP client lists (it is
 // deleted then too).
-std::optional<QStringList> consumeListingFile(const QString &path = kListingFileName);
+[[nodiscard]] std::optional<QStringList> consumeListingFile(const QString &path = kListingFileName);
 // The same for the listing file `name` in its held directory, read and deleted through the
 // directory's descriptor.
-std::optional<QStringList> consumeListingFile(const CheckedDirectory &directory,
-                                              const QString &name);
+[[nodiscard]] std::optional<QStringList> consumeListingFile(const CheckedDirectory &directory,
+                                                            const QString &name);
 
 // True when the line ends in ".exe" in any letter case, with nothing after it.
 bool isUpdateLine(const QString &line);

@@ -23,7 +23,7 @@ public:
     // Records `count`; true when it is to be shown now.
     bool offer(qint64 count);
     // The last count offered and not shown, once; for the final display.
-    std::optional<qint64> takePending();
+    [[nodiscard]] std::optional<qint64> takePending();
 
 private:
     qint64 intervalMs_;

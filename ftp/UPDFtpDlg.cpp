@@ -5,6 +5,7 @@
 #include "common/core/UpdatePaths.h"
 #include "common/formkit/CounterLabel.h"
 #include "common/formkit/ErrorBox.h"
+#include "common/formkit/SessionLog.h"
 #include "common/formkit/WindowHelpers.h"
 #include "common/utility/UPDutil.h"
 #include "ftp/TransferMeter.h"
@@ -13,13 +14,8 @@
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTextBlock>
-#include <QTextCursor>
-#include <QTextDocument>
-#include <QTextOption>
 #include <QVBoxLayout>
 
 #include <utility>
@@ -52,23 +48,18 @@ TUPDftpDlg::TUPDftpDlg(QWidget *owner, const Settings::Snapshot &settings)
     auto *panelLayout = new QVBoxLayout(Panel1);
     panelLayout->setContentsMargins(5, 5, 5, 5);
 
-    Display = new QPlainTextEdit(Panel1);
+    Display = new SessionLog(Panel1);
     Display->setReadOnly(true);
-    // Long lines (a refusal's reason) wrap at the log's width: read without scrolling.
-    Display->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    Display->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    Display->setAccessibleName(tr("Session log"));
-    Display->setAccessibleDescription(tr("The FTP session's messages, the latest last"));
-    Display->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     panelLayout->addWidget(Display);
-    keepShowingLastLine(Display);
 
     session_ = std::make_unique<UpdateSession>(settings);
-    session_->onDisplay = guarded(this, &TUPDftpDlg::FTPDisplay);
-    session_->onProgress = guarded(this, &TUPDftpDlg::FTPProgress);
+    session_->setOnDisplay(guarded(this, &TUPDftpDlg::FTPDisplay));
+    session_->setOnSessionEvents({}, guarded(this, &TUPDftpDlg::FTPSessionClosed));
+    session_->onProgress = [this](qint64 count, const QString &rate, bool &abort) {
+        runGuarded(this, [&] { FTPProgress(count, abort, rate); });
+    };
     session_->onStage = guarded(this, &TUPDftpDlg::stageEntered);
     session_->onFinished = guarded(this, &TUPDftpDlg::FTPRequestDone);
-    session_->onSessionClosed = guarded(this, &TUPDftpDlg::FTPSessionClosed);
     FTP = session_->client();
 
     // The controls carry their field names, as the form's components do.
@@ -96,111 +87,79 @@ TUPDftpDlg::~TUPDftpDlg() {
     FTP = nullptr;
 }
 
-int TUPDftpDlg::RunListing(const QString &siteEntry) {
-    Display->clear();
-    rateLine_ = -1;
-    const SysResult started = session_->list(siteEntry);
-    ListingPath = session_->listingPath();
-    if (!started) { // told in the log like a failed request; the user leaves with Cancel
-        Display->appendPlainText(started.errorText());
-        Ended = RunEnd::Failed;
+// A run that cannot start: why, told in the log where the user reads the run's lines (the
+// dialog then stays open until the user leaves it), or by FetchListing and FetchFile in a
+// message box before any dialog shows.
+int TUPDftpDlg::notStarted(const UpdateSession::Start &started) {
+    using Problem = UpdateSession::Start::Problem;
+    Ended = started.problem == Problem::Name ? RunEnd::Refused : RunEnd::Failed;
+    if (started.problem == Problem::LocalFile) {
+        Display->addLine(started.errorText());
+        return exec();
     }
+    StartProblem = started.errorText();
+    return started.problem == Problem::Request ? kNotStarted : kNoDirectory;
+}
+
+int TUPDftpDlg::RunListing(const QString &siteEntry) {
+    Display->clearLines();
+    const UpdateSession::Start started = session_->list(siteEntry);
+    ListingPath = session_->listingPath();
+    if (!started.ok())
+        return notStarted(started);
     return exec();
 }
 
 int TUPDftpDlg::RunDownload(const QString &siteEntry, const QString &hostFileName,
                             qint64 expectedSize, const QString &localPath) {
     Verified = VerifiedUpdate();
-    // The session saves an update under its name in the updates directory, and nowhere else.
+    // The session saves an update under its name in the updates directory, and nowhere else;
+    // it checks the name and the directory itself.
     const std::optional<QString> updatePath = UpdateSession::updatePathOf(hostFileName);
-    if (!updatePath || localPath != *updatePath) {
+    if (updatePath && localPath != *updatePath) {
         const QString directory = LocalFiles::directoryPart(localPath);
-        DirectoryProblem =
+        StartProblem =
             (LocalFiles::directoryExists(directory)
                  ? tr("Cannot save the update in the directory \"%1\": updates are saved in %2 "
                       "only.")
                  : tr("Cannot create the directory \"%1\": updates are saved in %2 only."))
                 .arg(directory, updatesDirectory());
+        Ended = RunEnd::Failed;
         return kNoDirectory;
     }
-    if (const std::optional<QString> problem = makeUpdatesDirectory()) {
-        DirectoryProblem = *problem;
-        return kNoDirectory;
-    }
-    Display->clear();
-    rateLine_ = -1;
+    Display->clearLines();
     ExpectedSize = expectedSize;
     LastCount = 0;
-    if (const SysResult started = session_->download(siteEntry, hostFileName, expectedSize);
-        !started) { // told in the log like a failed request; the user leaves with Cancel
-        Display->appendPlainText(started.errorText());
-        Ended = RunEnd::Failed;
-    }
-    const int result = exec();
+    const UpdateSession::Start started = session_->download(siteEntry, hostFileName, expectedSize);
+    const int result = started.ok() ? exec() : notStarted(started);
     session_->cancel(); // closed by the close box while running: nothing unverified is kept
     return result;
 }
 
 void TUPDftpDlg::FTPDisplay(QString &msg) {
     if (!Cancelled)
-        Display->appendPlainText(msg);
+        Display->addLine(msg);
 }
 
-void TUPDftpDlg::FTPProgress(qint64 count, bool &abort) {
+void TUPDftpDlg::FTPProgress(qint64 count, bool &abort, const QString &rate) {
     if (Cancelled)
         abort = true;
     if (abort || !(ExpectedSize > 0))
         return;
-    showCount(count);
+    showCount(count, rate);
 }
 
-void TUPDftpDlg::showCount(qint64 count) {
+void TUPDftpDlg::showCount(qint64 count, const QString &rate) {
     // The exact count while it fits the counter, else the sizes in binary units.
     Label1->showFitting(
         tr("%1 bytes ").arg(countOfExpectedText(count, ExpectedSize)),
         countOfExpectedText(byteSizeText(count), byteSizeText(static_cast<qint64>(ExpectedSize))));
     ProgressBar1->setValue(percentOfExpected(count, ExpectedSize));
     LastCount = static_cast<double>(count);
-    const QString rate = session_->measure(count, ExpectedSize);
+    // The counter beside Cancel has no room for more: the rate and the time left are the
+    // log's last line, kept last while the download runs.
     if (!Cancelled)
-        showRateLine(rate);
-}
-
-// The counter beside Cancel has no room for more: the rate and the time left are the log's
-// last line, kept last while the download runs.
-void TUPDftpDlg::showRateLine(const QString &text) {
-    if (text.isEmpty())
-        return endRateLine();
-    QTextDocument *log = Display->document();
-    if (rateLine_ < 0 || rateLine_ != log->blockCount() - 1) {
-        endRateLine();
-        Display->appendPlainText(text);
-        rateLine_ = log->blockCount() - 1;
-        return;
-    }
-    const QTextBlock line = log->findBlockByNumber(rateLine_);
-    if (line.text() == text)
-        return;
-    QTextCursor cursor(line);
-    cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
-    cursor.insertText(text);
-}
-
-// Takes the rate line out of the log, with the line break that set it apart.
-void TUPDftpDlg::endRateLine() {
-    if (rateLine_ < 0)
-        return;
-    const QTextBlock line = Display->document()->findBlockByNumber(rateLine_);
-    rateLine_ = -1;
-    if (!line.isValid())
-        return;
-    QTextCursor cursor(line);
-    const int end = line.position() + line.length() - 1; // before the block's separator
-    if (line.blockNumber() > 0)
-        cursor.setPosition(line.position() - 1);
-    cursor.setPosition(line.next().isValid() && line.blockNumber() == 0 ? end + 1 : end,
-                       QTextCursor::KeepAnchor);
-    cursor.removeSelectedText();
+        Display->showRateLine(rate);
 }
 
 // The end of the listing or of the download. A failed request's lines go through the trace
@@ -208,7 +167,7 @@ void TUPDftpDlg::endRateLine() {
 // cancelled.
 void TUPDftpDlg::FTPRequestDone(const UpdateSession::Result &result) {
     using Kind = UpdateSession::Result::Kind;
-    endRateLine();
+    Display->endRateLine();
     switch (result.kind) {
     case Kind::Listed:
         done(kSucceeded);
@@ -226,13 +185,13 @@ void TUPDftpDlg::FTPRequestDone(const UpdateSession::Result &result) {
         return;
     case Kind::Refused:
         for (const QString &line : result.lines)
-            Display->appendPlainText(line);
+            Display->addLine(line);
         Ended = RunEnd::Refused;
         CancelBtn->setText(tr("Close"));
         return;
     case Kind::Cancelled:
         for (const QString &line : result.lines)
-            Display->appendPlainText(line);
+            Display->addLine(line);
         Ended = RunEnd::Cancelled;
         return;
     }
@@ -244,15 +203,15 @@ void TUPDftpDlg::FTPSessionClosed(quint16) {}
 // replaces the rate.
 void TUPDftpDlg::stageEntered(UpdateSession::Stage stage) {
     if (stage == UpdateSession::Stage::Signature)
-        endRateLine();
+        Display->endRateLine();
 }
 
 void TUPDftpDlg::CancelBtnClick() {
     Cancelled = true;
     Ended = RunEnd::Cancelled;
-    endRateLine();
-    Display->appendPlainText(QString());
-    Display->appendPlainText(tr("User cancelled operation..."));
+    Display->endRateLine();
+    Display->addLine(QString());
+    Display->addLine(tr("User cancelled operation..."));
     // Ends the request at once; its end tells of the files it deleted.
     session_->cancel();
     PlayBeep(MB_ICONHAND);
@@ -268,10 +227,10 @@ void keepRun(RunLog *log, const TUPDftpDlg &dialog, bool succeeded) {
         return;
     if (!dialog.Display->document()->isEmpty())
         log->add(dialog.Display->toPlainText().split(u'\n'));
-    if (!dialog.DirectoryProblem.isEmpty())
-        log->add(dialog.DirectoryProblem);
-    log->setEnd(succeeded ? RunEnd::Cancelled
-                          : (dialog.DirectoryProblem.isEmpty() ? dialog.Ended : RunEnd::Failed));
+    if (!dialog.StartProblem.isEmpty())
+        log->add(dialog.StartProblem);
+    // A run that could not start has set how it ended, as every other run has.
+    log->setEnd(succeeded ? RunEnd::Cancelled : dialog.Ended);
 }
 
 } // namespace
@@ -280,7 +239,10 @@ bool FetchListing(QWidget *owner, const QString &siteEntry, QList<ListingRow> &t
                   const Settings::Snapshot &settings, RunLog *log) {
     target.clear();
     TUPDftpDlg dialog(owner, settings);
-    const bool listed = dialog.RunListing(siteEntry) == TUPDftpDlg::kSucceeded;
+    const int result = dialog.RunListing(siteEntry);
+    if (result == TUPDftpDlg::kNotStarted)
+        showErrorBox(owner, dialog.StartProblem);
+    const bool listed = result == TUPDftpDlg::kSucceeded;
     keepRun(log, dialog, listed);
     if (!listed)
         return false; // the session has deleted what the listing left
@@ -296,8 +258,8 @@ bool FetchFile(QWidget *owner, const QString &siteEntry, const QString &hostFile
                const Settings::Snapshot &settings, RunLog *log) {
     TUPDftpDlg dialog(owner, settings);
     const int result = dialog.RunDownload(siteEntry, hostFileName, expectedSize, localPath);
-    if (result == TUPDftpDlg::kNoDirectory)
-        showErrorBox(owner, dialog.DirectoryProblem);
+    if (result == TUPDftpDlg::kNoDirectory || result == TUPDftpDlg::kNotStarted)
+        showErrorBox(owner, dialog.StartProblem);
     const bool fetched = result == TUPDftpDlg::kSucceeded && dialog.Verified.isPresent();
     keepRun(log, dialog, fetched);
     if (verified)

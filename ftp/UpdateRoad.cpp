@@ -19,6 +19,7 @@ namespace {
 UpdateRoad::Result resultOf(UpdateRoad::Result::Kind kind, const QString &reason = {},
                             quint16 error = 0) {
     UpdateRoad::Result result;
+    result.request = ftpReceiveAsync;
     result.kind = kind;
     result.reason = reason;
     result.error = error;
@@ -76,28 +77,20 @@ UpdateRoad::~UpdateRoad() {
     }
 }
 
-SysResult UpdateRoad::start(const QString &name, qint64 expectedSize,
+SysResult UpdateRoad::start(const ClientRequest &site, const CheckedDirectory &directory,
+                            const QString &name, qint64 expectedSize,
                             const QStringList &trustedKeys) {
-    if (running())
-        throw MwError(
-            QCoreApplication::translate("UpdateRoad", "An update download is already running."));
-    if (!isPlainFileName(name) || !isPlainFileName(signatureFileName(name)))
-        return SysResult::failure(refusedNameMessage(name));
-    if (expectedSize > maxUpdateSize)
-        return SysResult::failure(tooLargeMessage(name, expectedSize));
-    const SysValue<CheckedDirectory> directory = openUpdatesDirectory();
-    if (!directory)
-        return directory.result();
-    if (const SysResult fits = nameFits(*directory, name); !fits)
-        return fits;
+    Q_ASSERT_X(!running(), "UpdateRoad::start", "a road is already running");
+    Q_ASSERT(isPlainFileName(name) && isPlainFileName(signatureFileName(name)));
     // Whatever stands at this name is not what this road will check.
-    if (const SysResult removed = removePrivateFile(*directory, name); !removed)
+    if (const SysResult removed = removePrivateFile(directory, name); !removed)
         return removed;
-    const SysValue<SharedFd> file = createPrivateFile(*directory, name);
+    const SysValue<SharedFd> file = createPrivateFile(directory, name);
     if (!file)
         return file.result();
+    site_ = site;
     name_ = name;
-    directory_ = *directory;
+    directory_ = directory;
     file_ = *file;
     updatePath_ = directory_.path() + u'/' + name;
     identity_ = FileIdentity();
@@ -130,12 +123,18 @@ SysResult UpdateRoad::start(const QString &name, qint64 expectedSize,
     return {};
 }
 
-// The client's file properties as a caller that does not know of the road expects them.
+// The client's request properties as a caller that does not know of the road expects them:
+// the site, and no descriptor, limit or offset of the road's.
 void UpdateRoad::releaseClient() {
-    if (!client_)
-        return;
-    client_->LocalFileHandle = -1;
-    client_->ByteLimit = -1;
+    if (client_)
+        applyRequest(*client_, site_);
+}
+
+void UpdateRoad::apply(const ClientRequest &request) {
+    ClientRequest full = request;
+    full.host = site_.host;
+    full.directory = site_.directory;
+    applyRequest(*client_, full);
 }
 
 void UpdateRoad::cancel() {
@@ -178,23 +177,24 @@ QString ftpErrorLine(const TFtpClient &client, quint16 error) {
 
 // The update's RETR, from byte 0 or, resumed, from the bytes already received.
 void UpdateRoad::receiveUpdate() {
-    client_->HostFileName = name_;
-    client_->LocalFileName = updatePath_;
-    client_->LocalFileHandle = file_.get();
+    ClientRequest update;
+    update.file = name_;
+    update.localFile = updatePath_;
+    update.descriptor = file_.get();
     // A listing without a usable size gives no bound of its own: max_update_size does.
-    client_->ByteLimit = expectedSize_ > 0 ? expectedSize_ : maxUpdateSize;
-    client_->RestartAt = received_;
+    update.byteLimit = expectedSize_ > 0 ? expectedSize_ : maxUpdateSize;
+    update.restartAt = received_;
+    apply(update);
     tryConnected_ = false;
     client_->ReceiveAsync();
 }
 
 // The signature's RETR, kept in memory only; a new try starts it from its first byte.
 void UpdateRoad::receiveSignature() {
-    client_->HostFileName = signatureFileName(name_);
-    client_->LocalFileName.clear();
-    client_->LocalFileHandle = -1;
-    client_->ByteLimit = kMaxSignatureBytes;
-    client_->RestartAt = 0;
+    ClientRequest signature;
+    signature.file = signatureFileName(name_); // no local file: kept in memory only
+    signature.byteLimit = kMaxSignatureBytes;
+    apply(signature);
     signatureText_.clear();
     tryConnected_ = false;
     client_->ReceiveAsync();
@@ -330,9 +330,9 @@ void UpdateRoad::check() {
         *digest_, signatureTooLong_ ? QByteArray() : signatureText_, name_, trustedKeys_);
     if (!verdict.verified)
         return end(resultOf(Result::Kind::Refused,
-                            verdict.problem +
-                                QCoreApplication::translate(
-                                    "UpdateRoad", " The update was deleted and is not started.")));
+                            QCoreApplication::translate(
+                                "UpdateRoad", "%1 The update was deleted and is not started.")
+                                .arg(verdict.problem)));
     // Executable through its own descriptor: the execute bits that match the read bits.
     struct stat st {};
     if (::fstat(file_.get(), &st) != 0 ||
@@ -372,8 +372,6 @@ void UpdateRoad::deleteFiles(QStringList *lines) {
 void UpdateRoad::end(Result result) {
     stage_ = Stage::Ended;
     pause_.stop();
-    if (client_)
-        client_->RestartAt = 0;
     hasher_.reset();
     releaseClient();
     file_.reset();

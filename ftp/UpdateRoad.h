@@ -10,9 +10,11 @@
 // A verified road's result names the file and the identity of what was hashed, for
 // startVerifiedUpdate (common/core/VerifiedUpdate.h).
 //
-// The road is a part of an UpdateSession (ftp/UpdateSession.h), which sets the client's host,
-// directory and login, listens to the client, and hands the road the client's request ends
-// and received bytes while the road runs. The road never touches the client's events.
+// The road is a part of an UpdateSession (ftp/UpdateSession.h), which checks the update's name
+// and opens the updates directory, sets the client's login, listens to the client, and hands
+// the road the client's request ends and received bytes while the road runs. The road writes
+// its requests into the client with applyRequest (ClientRequest.h) and never touches the
+// client's events.
 //
 // A step that fails in a way the network explains (isResumableFailure: a timeout, a reset, a
 // refused or unreachable connection, 421/425/426) is tried again after a pause, for as long
@@ -27,6 +29,8 @@
 #include "common/core/Settings.h"
 #include "common/core/SysResult.h"
 #include "common/core/VerifiedUpdate.h"
+#include "ftp/ClientRequest.h"
+#include "ftp/LegOutcome.h"
 #include "ftp/RetryBudget.h"
 #include "ftp/TransferResume.h"
 #include "ftpclient/ReceiveBuffer.h"
@@ -46,14 +50,8 @@ class UpdateRoad : public QObject {
 public:
     enum class Stage { Idle, Update, Signature, Checking, Ended };
 
-    struct [[nodiscard]] Result {
-        enum class Kind { Verified, Refused, Failed, Cancelled };
-        Kind kind = Kind::Failed;
-        QString reason;          // Refused: why; Failed: the client's error text
-        quint16 error = 0;       // Failed: the client's error code
-        QStringList lines;       // for the log, in order
-        VerifiedUpdate verified; // Verified: the file to start
-    };
+    // The road's end: request ftpReceiveAsync, kind Verified, Refused, Failed or Cancelled.
+    using Result = LegOutcome;
 
     // The largest signature file taken: four short lines are far less.
     static constexpr qint64 kMaxSignatureBytes = 64 * 1024;
@@ -62,15 +60,16 @@ public:
     // A road still running is cancelled: the client's request is aborted and the files go.
     ~UpdateRoad() override;
 
-    // Downloads `name` from the client's directory into the updates directory
-    // (openUpdatesDirectory). `expectedSize` is the listing's size (0: unknown): a server
-    // that sends more (or more than maxUpdateSize when it is unknown) ends the road Refused;
-    // `trustedKeys` the keys any one of which may have signed it. Says why when the name is
-    // not a plain file name or longer than the file system takes ("name too long"), the
-    // listed size is above maxUpdateSize, the updates directory cannot be used or the
-    // update's file cannot be made; raises MwError as the client's
+    // Downloads `name` from the site's host and directory into `directory`, the checked
+    // updates directory (openUpdatesDirectory). The session has checked the name (a plain
+    // file name that fits the file system: nameFits), the listed size against maxUpdateSize
+    // and the directory, and starts no road while one runs. `expectedSize` is the listing's
+    // size (0: unknown): a server that sends more (or more than maxUpdateSize when it is
+    // unknown) ends the road Refused; `trustedKeys` the keys any one of which may have signed
+    // it. Says why when the update's file cannot be made; raises MwError as the client's
     // ReceiveAsync does. Nothing has started then.
-    [[nodiscard]] SysResult start(const QString &name, qint64 expectedSize,
+    [[nodiscard]] SysResult start(const ClientRequest &site, const CheckedDirectory &directory,
+                                  const QString &name, qint64 expectedSize,
                                   const QStringList &trustedKeys);
     // The user cancelled: the client's request is aborted and the road ends Cancelled before
     // the call returns, whether or not data was arriving (a stalled transfer sends no
@@ -94,6 +93,12 @@ public:
     bool pausing() const { return pause_.isActive(); }
     qint64 pauseLeftMs() const { return pause_.isActive() ? pause_.remainingTime() : 0; }
 
+    // Says why `name` cannot be saved in `directory` when it is longer than the directory's
+    // file system takes ("name too long").
+    [[nodiscard]] static SysResult nameFits(const CheckedDirectory &directory, const QString &name);
+    // Why an update whose listing gives `size` bytes, more than maxUpdateSize, is refused.
+    QString tooLargeMessage(const QString &name, qint64 size) const;
+
     // How long failed steps are tried again; tests shorten the pauses.
     RetryBudget retry;
     // The largest update taken (the max_update_size setting): a listed size above it is
@@ -112,6 +117,7 @@ private:
     void resume();
     void receiveUpdate();
     void receiveSignature();
+    void apply(const ClientRequest &request);
     void log(const QString &line);
     void signatureDone(quint16 error);
     void digestReady(const QByteArray &digest);
@@ -120,11 +126,10 @@ private:
     void end(Result result);
     void deleteFiles(QStringList *lines);
     void releaseClient();
-    static SysResult nameFits(const CheckedDirectory &directory, const QString &name);
-    QString tooLargeMessage(const QString &name, qint64 size) const;
     QString boundMessage() const;
 
     QPointer<TFtpClient> client_;
+    ClientRequest site_; // the host and directory of every request of the road
     Stage stage_ = Stage::Idle;
     QString name_;
     QString updatePath_;

@@ -1,9 +1,9 @@
 #include "ftp/UpdateSession.h"
 
-#include "common/core/HostPort.h"
 #include "common/core/LocalFiles.h"
 #include "common/core/MwError.h"
 #include "common/core/UpdatePaths.h"
+#include "common/core/UpdateSignature.h"
 #include "ftp/ListingParser.h"
 
 #include <QCoreApplication>
@@ -32,10 +32,6 @@ UpdateSession::UpdateSession(const Settings::Snapshot &settings, QObject *parent
     client_->Passive = settings_.passiveFtpMode;
     client_->Tls = {settings_.ftpTls, settings_.tlsFingerprints, settings_.tlsCaFile};
     client_->Port = QStringLiteral("ftp");
-    client_->OnDisplay = [this](QString &line) {
-        if (onDisplay)
-            onDisplay(line);
-    };
     client_->OnProgress = [this](qint64 count, bool &abort) {
         clientProgress(count, abort);
     };
@@ -46,25 +42,14 @@ UpdateSession::UpdateSession(const Settings::Snapshot &settings, QObject *parent
     client_->OnRequestDone = [this](TFtpRequest request, quint16 error) {
         clientDone(request, error);
     };
-    client_->OnSessionConnected = [this](quint16 error) {
-        if (leg_ == ftpReceiveAsync && road_->running())
-            road_->sessionConnected(error);
-        else if (leg_ == ftpDirectoryAsync)
-            listingConnected_ = error == 0;
-        if (onSessionConnected)
-            onSessionConnected(error);
-    };
-    client_->OnSessionClosed = [this](quint16 error) {
-        if (onSessionClosed)
-            onSessionClosed(error);
-    };
+    setOnSessionEvents(nullptr, nullptr);
 
     road_ = std::make_unique<UpdateRoad>(client_.get());
     road_->maxUpdateSize = settings_.maxUpdateSize;
     road_->onStage = [this](Stage stage) {
         roadStage(stage);
     };
-    road_->onFinished = [this](const UpdateRoad::Result &result) {
+    road_->onFinished = [this](const Result &result) {
         roadEnded(result);
     };
     // A lost connection and its resume, told like the client's status lines.
@@ -99,51 +84,76 @@ UpdateSession::~UpdateSession() {
     deleteListing();
 }
 
+void UpdateSession::setOnDisplay(std::function<void(QString &line)> handler) {
+    client_->OnDisplay = std::move(handler);
+}
+
+void UpdateSession::setOnSessionEvents(std::function<void(quint16 error)> connected,
+                                       std::function<void(quint16 error)> closed) {
+    // The road and the listing learn whether each try reached the server.
+    client_->OnSessionConnected = [this, connected = std::move(connected)](quint16 error) {
+        if (leg_ == ftpReceiveAsync && road_->running())
+            road_->sessionConnected(error);
+        else if (leg_ == ftpDirectoryAsync)
+            listingConnected_ = error == 0;
+        if (connected)
+            connected(error);
+    };
+    client_->OnSessionClosed = std::move(closed);
+}
+
+void UpdateSession::setMeterClock(TransferMeter::Clock clock) {
+    meter_ = TransferMeter(std::move(clock));
+}
+
 void UpdateSession::display(const QString &line) {
     QString msg = line;
-    if (onDisplay)
-        onDisplay(msg);
+    if (client_->OnDisplay)
+        client_->OnDisplay(msg);
 }
 
-void UpdateSession::setSite(const QString &siteEntry) {
-    const SiteEntryParts site = splitSiteEntry(siteEntry);
-    client_->HostName = site.host;
-    client_->HostDirName = site.directory;
-}
-
-void UpdateSession::requireIdle() const {
-    if (running())
-        throw MwError(QCoreApplication::translate("UpdateSession",
-                                                  "The FTP session is busy with another request."));
-}
-
-SysResult UpdateSession::list(const QString &siteEntry) {
-    requireIdle();
-    deleteListing(); // one listing at a time
-    const SysValue<ListingFile> listing = newListingFile();
-    if (!listing)
-        return listing.result();
-    listing_ = *listing;
-    listingPath_ = listing_.path();
-    display(QCoreApplication::translate("UpdateSession", "Connecting..."));
-    setSite(siteEntry);
-    client_->HostFileName.clear();
-    // Written through the descriptor of the file made in the held directory; the name is
-    // for messages.
-    client_->LocalFileName = listingPath_;
-    client_->LocalFileHandle = listing_.file.get();
-    expectedSize_ = 0;
-    listingRetry_.restart();
-    listingAttempt_ = 1;
-    listingConnected_ = false;
-    leg_ = ftpDirectoryAsync;
+// Starts the client's request; a request the client refuses is a leg that did not start.
+UpdateSession::Start UpdateSession::startRequest(const std::function<SysResult()> &start) {
     try {
-        client_->DirectoryAsync();
-    } catch (...) {
+        if (const SysResult started = start(); !started)
+            return {Start::Problem::LocalFile, started.errorText()};
+    } catch (const MwError &refused) {
+        // Boundary: the client raises MwError for arguments it cannot send (an empty host, a
+        // line break); list() and download() give every reason a leg cannot start as their
+        // result, which the form shows where it tells such problems.
         leg_ = ftpNone;
-        throw;
+        return {Start::Problem::Request, refused.message()};
     }
     return {};
+}
+
+UpdateSession::Start UpdateSession::list(const QString &siteEntry) {
+    Q_ASSERT_X(!running(), "UpdateSession::list", "a leg is already running");
+    deleteListing(); // one listing at a time
+    const Start started = startRequest([&]() -> SysResult {
+        const SysValue<ListingFile> listing = newListingFile();
+        if (!listing)
+            return listing.result();
+        listing_ = *listing;
+        listingPath_ = listing_.path();
+        display(QCoreApplication::translate("UpdateSession", "Connecting..."));
+        // Written through the descriptor of the file made in the held directory; the name is
+        // for messages.
+        listingRequest_ = ClientRequest::toSite(siteEntry);
+        listingRequest_.localFile = listingPath_;
+        listingRequest_.descriptor = listing_.file.get();
+        applyRequest(*client_, listingRequest_);
+        expectedSize_ = 0;
+        listingRetry_.restart();
+        listingAttempt_ = 1;
+        listingConnected_ = false;
+        leg_ = ftpDirectoryAsync;
+        client_->DirectoryAsync();
+        return {};
+    });
+    if (started.problem == Start::Problem::Request)
+        deleteListing(); // made for a request that never went out
+    return started;
 }
 
 std::optional<QList<ListingRow>> UpdateSession::takeListing() {
@@ -156,10 +166,18 @@ std::optional<QList<ListingRow>> UpdateSession::takeListing() {
     return listingRows(*lines);
 }
 
+// The client keeps no descriptor of the listing's file: the listing's request without it.
+void UpdateSession::releaseListingFile() {
+    if (!client_ || !listing_.file.isOpen() || client_->LocalFileHandle != listing_.file.get())
+        return;
+    ClientRequest released = listingRequest_;
+    released.descriptor = -1;
+    applyRequest(*client_, released);
+}
+
 void UpdateSession::deleteListing() {
+    releaseListingFile();
     // A listing file that cannot be deleted is a private file nothing reads again.
-    if (client_ && client_->LocalFileHandle == listing_.file.get())
-        client_->LocalFileHandle = -1;
     if (listing_.directory.isOpen())
         (void)removePrivateFile(listing_.directory, listing_.name);
     listing_ = ListingFile();
@@ -169,36 +187,38 @@ std::optional<QString> UpdateSession::updatePathOf(const QString &name) {
     return updateFilePath(name);
 }
 
-SysResult UpdateSession::download(const QString &siteEntry, const QString &name,
-                                  qint64 expectedSize) {
-    requireIdle();
+UpdateSession::Start UpdateSession::download(const QString &siteEntry, const QString &name,
+                                             qint64 expectedSize) {
+    Q_ASSERT_X(!running(), "UpdateSession::download", "a leg is already running");
     verified_ = VerifiedUpdate();
     const std::optional<QString> path = updatePathOf(name);
-    if (!path)
-        return SysResult::failure(refusedNameMessage(name));
-    if (const std::optional<QString> problem = makeUpdatesDirectory())
-        return SysResult::failure(*problem);
-    display(updatesDirectoryLine(LocalFiles::directoryPart(*path).chopped(1)));
-    display(QCoreApplication::translate("UpdateSession", "Connecting..."));
-    setSite(siteEntry);
-    expectedSize_ = expectedSize;
-    throttle_.restart();
-    meter_.restart();
-    lastCount_.reset();
-    lastNote_.clear();
-    leg_ = ftpReceiveAsync;
-    SysResult started;
-    try {
-        started = road_->start(name, expectedSize, settings_.trustedKeys);
-    } catch (...) {
-        leg_ = ftpNone;
-        throw;
-    }
-    if (!started)
-        leg_ = ftpNone;
-    else
-        progressTick_.start();
-    return started;
+    if (!path || !isPlainFileName(signatureFileName(name)))
+        return {Start::Problem::Name, refusedNameMessage(name)};
+    const SysValue<CheckedDirectory> directory = openUpdatesDirectory();
+    if (!directory)
+        return {Start::Problem::Destination, directory.errorText()};
+    return startRequest([&]() -> SysResult {
+        display(updatesDirectoryLine(LocalFiles::directoryPart(*path).chopped(1)));
+        display(QCoreApplication::translate("UpdateSession", "Connecting..."));
+        // Told in the log like the update's file that cannot be made.
+        if (expectedSize > road_->maxUpdateSize)
+            return SysResult::failure(road_->tooLargeMessage(name, expectedSize));
+        if (const SysResult fits = UpdateRoad::nameFits(*directory, name); !fits)
+            return fits;
+        expectedSize_ = expectedSize;
+        throttle_.restart();
+        meter_.restart();
+        lastCount_.reset();
+        lastNote_.clear();
+        leg_ = ftpReceiveAsync;
+        const SysResult started = road_->start(ClientRequest::toSite(siteEntry), *directory, name,
+                                               expectedSize, settings_.trustedKeys);
+        if (!started)
+            leg_ = ftpNone;
+        else
+            progressTick_.start();
+        return started;
+    });
 }
 
 void UpdateSession::cancel() {
@@ -220,9 +240,9 @@ UpdateStart UpdateSession::startVerified() const {
 }
 
 void UpdateSession::clientProgress(qint64 count, bool &abort) {
-    // Only the update's own bytes are shown, against the size the listing gave.
     if (leg_ == ftpDirectoryAsync && count > 0)
         listingRetry_.progressed();
+    // Only the update's own bytes are shown, against the size the listing gave.
     if (leg_ != ftpReceiveAsync || road_->stage() != Stage::Update)
         return;
     if (!lastCount_ || count > *lastCount_)
@@ -232,28 +252,23 @@ void UpdateSession::clientProgress(qint64 count, bool &abort) {
     if (expectedSize_ <= 0)
         return;
     if (throttle_.offer(count) && onProgress)
-        onProgress(count, abort);
+        onProgress(count, rateText(), abort);
 }
 
-QString UpdateSession::measure(qint64 count, double expected) {
-    meter_.record(count);
-    const QString note = progressNote();
-    return note.isEmpty() ? meter_.rateText(expected) : note;
-}
-
-// Why the update's transfer shows no rate now ("" when it may show one).
-QString UpdateSession::progressNote() const {
-    if (leg_ != ftpReceiveAsync || road_->stage() != Stage::Update)
-        return {};
-    if (road_->pausing())
-        return waitingToTryAgainText(road_->pauseLeftMs());
-    if (lastCount_ && monotonicMs() - lastByteAt_ > kStallMs)
-        return stalledText();
-    return {};
+// The rate and time left, or in their place why there is none: "stalled" once no byte
+// arrived for kStallMs, "waiting to try again (N s)" during a pause.
+QString UpdateSession::rateText() const {
+    if (leg_ == ftpReceiveAsync && road_->stage() == Stage::Update) {
+        if (road_->pausing())
+            return waitingToTryAgainText(road_->pauseLeftMs());
+        if (lastCount_ && monotonicMs() - lastByteAt_ > kStallMs)
+            return stalledText();
+    }
+    return meter_.rateText(static_cast<double>(expectedSize_));
 }
 
 // While the update's transfer runs: the count the throttle held back is shown even when no
-// more data comes, and the last count again when the progress's note changes.
+// more data comes, and the last count again when what stands in place of the rate changes.
 void UpdateSession::progressTick() {
     if (leg_ != ftpReceiveAsync || road_->stage() != Stage::Update) {
         progressTick_.stop();
@@ -263,14 +278,16 @@ void UpdateSession::progressTick() {
         return;
     bool abort = false; // the form's cancel ends the leg itself
     if (const std::optional<qint64> count = throttle_.takePending()) {
-        onProgress(*count, abort);
+        onProgress(*count, rateText(), abort);
         return;
     }
-    const QString note = progressNote();
+    const bool waiting = road_->pausing();
+    const bool stalled = lastCount_ && monotonicMs() - lastByteAt_ > kStallMs;
+    const QString note = waiting || stalled ? rateText() : QString();
     if (note == lastNote_ || !lastCount_)
         return;
     lastNote_ = note;
-    onProgress(*lastCount_, abort);
+    onProgress(*lastCount_, rateText(), abort);
 }
 
 // The count the throttle held back, once the update's transfer has ended.
@@ -279,7 +296,7 @@ void UpdateSession::showPendingCount() {
     if (!count || expectedSize_ <= 0 || !onProgress)
         return;
     bool abort = false;
-    onProgress(*count, abort);
+    onProgress(*count, rateText(), abort);
 }
 
 void UpdateSession::clientDone(TFtpRequest request, quint16 error) {
@@ -294,7 +311,7 @@ void UpdateSession::listingDone(quint16 error) {
     const bool retried = error != 0 && isResumableFailure(error);
     const std::optional<qint64> pause = retried ? listingRetry_.nextPause() : std::nullopt;
     if (!pause) {
-        client_->LocalFileHandle = -1;
+        releaseListingFile();
         listing_.file.reset(); // written: read and deleted through the directory
     }
     Result result;
@@ -325,7 +342,7 @@ void UpdateSession::listingDone(quint16 error) {
     finish(result);
 }
 
-// The listing's next try, into the same listing file (the client writes it anew).
+// The listing's next try, into the same listing file, written anew.
 void UpdateSession::listAgain() {
     if (leg_ != ftpDirectoryAsync)
         return;
@@ -370,30 +387,11 @@ void UpdateSession::roadStage(Stage stage) {
     }
 }
 
-void UpdateSession::roadEnded(const UpdateRoad::Result &roadResult) {
+void UpdateSession::roadEnded(const Result &result) {
     progressTick_.stop();
     showPendingCount();
-    using RoadKind = UpdateRoad::Result::Kind;
-    Result result;
-    result.request = ftpReceiveAsync;
-    result.reason = roadResult.reason;
-    result.error = roadResult.error;
-    result.lines = roadResult.lines;
-    switch (roadResult.kind) {
-    case RoadKind::Verified:
-        result.kind = Result::Kind::Verified;
-        verified_ = roadResult.verified;
-        break;
-    case RoadKind::Refused:
-        result.kind = Result::Kind::Refused;
-        break;
-    case RoadKind::Failed:
-        result.kind = Result::Kind::Failed;
-        break;
-    case RoadKind::Cancelled:
-        result.kind = Result::Kind::Cancelled;
-        break;
-    }
+    if (result.kind == Result::Kind::Verified)
+        verified_ = result.verified;
     finish(result);
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 
 // One update run on one FTP client, without widgets, the same for both deliverables. The
-// session owns the client and is its only listener. It sets the client up from the run's
-// settings and carries both legs of a run:
+// session owns the client and sets its events: it takes the request ends, the bytes and the
+// progress itself and gives the trace straight to the form. It sets the client up from the
+// run's settings, writes every request into it as one ClientRequest, and carries both legs
+// of a run:
 //   the listing: where the listing file lives, its rows, and its deletion;
 //   the update: an UpdateRoad (the update hashed as it arrives, its signature, the check);
 // with the log lines of both (the trace, the error line, what was deleted and why), the
@@ -14,13 +16,16 @@
 //
 // A form shows what the session reports and calls it: a leg starts with list() or
 // download(), and ends once with onFinished, from every path (done, refused, failed,
-// cancelled). Nothing is reported from inside list(), download() or a failed start; cancel()
-// ends the running leg before it returns.
+// cancelled). A leg that cannot start says why in the value list() or download() returns,
+// and nothing is reported then; nothing is reported from inside list() or download() either.
+// cancel() ends the running leg before it returns.
 
 #include "common/core/Settings.h"
 #include "common/core/SysResult.h"
 #include "common/core/UpdatePaths.h"
 #include "common/core/VerifiedUpdate.h"
+#include "ftp/ClientRequest.h"
+#include "ftp/LegOutcome.h"
 #include "ftp/ListingParser.h"
 #include "ftp/ProgressThrottle.h"
 #include "ftp/RetryBudget.h"
@@ -38,28 +43,33 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class UpdateSession : public QObject {
 public:
     using Stage = UpdateRoad::Stage;
 
-    // How a leg ended. request tells the leg: ftpDirectoryAsync the listing, ftpReceiveAsync
-    // the update.
-    struct Result {
-        enum class Kind {
-            Listed,    // the listing arrived: takeListing() gives its rows
-            Verified,  // the update arrived and passed the check: startVerified() starts it
-            Refused,   // the update arrived but must not be started; it was deleted
-            Failed,    // the request ended with an error
-            Cancelled, // cancel()
+    // How a leg ended: the outcome the road gives, or the listing's.
+    using Result = LegOutcome;
+
+    // Why a leg did not start (nothing runs then and nothing is reported).
+    struct [[nodiscard]] Start {
+        enum class Problem {
+            None,
+            // The update's name is not a plain file name: the update is refused.
+            Name,
+            // The updates directory cannot be made or is not private.
+            Destination,
+            // The listing's or the update's file cannot be made.
+            LocalFile,
+            // The client refused the request's arguments (an empty host, a line break).
+            Request,
         };
-        TFtpRequest request = ftpNone;
-        Kind kind = Kind::Failed;
-        QString reason;    // Refused: why; Failed: the client's error text
-        quint16 error = 0; // Failed: the client's error code
-        // For the log, in order: the error line ("Error = <code> (<text>)"), the files
-        // deleted, the reason for a refusal.
-        QStringList lines;
+        Problem problem = Problem::None;
+        QString text; // why, for the user
+
+        bool ok() const { return problem == Problem::None; }
+        const QString &errorText() const { return text; }
     };
 
     // The client's login and data mode and the trusted keys come from the run's settings,
@@ -73,22 +83,22 @@ public:
     const Settings::Snapshot &settings() const { return settings_; }
 
     // Lists the directory of the site entry into a new private listing file
-    // (createListingFile). Says why when none can be made (nothing started then). The log's first
-    // line is "Connecting...". Raises MwError as the client's DirectoryAsync does (an empty host).
-    [[nodiscard]] SysResult list(const QString &siteEntry);
+    // (createListingFile). Says why when none can be made or the client refuses the request
+    // (an empty host). The log's first line is "Connecting...". No leg may be running.
+    Start list(const QString &siteEntry);
     // The rows of the listing file the last listing left (deleted once read); nothing when
     // there is none. Raises MwError for a listing file that cannot be read.
-    std::optional<QList<ListingRow>> takeListing();
+    [[nodiscard]] std::optional<QList<ListingRow>> takeListing();
     // Where the listing goes (and went).
     QString listingPath() const { return listingPath_; }
 
     // Downloads `name` from the site entry's directory into the updates directory and checks
-    // its signature. expectedSize is the listing's size (0: unknown). Says why when the name
-    // may not be saved, the updates directory cannot be used or the update's file cannot be
-    // made (nothing started then). The log's first lines name the directory and say
-    // "Connecting...". Raises MwError as the client's ReceiveAsync does.
-    [[nodiscard]] SysResult download(const QString &siteEntry, const QString &name,
-                                     qint64 expectedSize);
+    // its signature. expectedSize is the listing's size (0: unknown). The one check of the
+    // name and of the updates directory: says why when the name may not be saved there or the
+    // directory cannot be used, when the update's file cannot be made, or when the client
+    // refuses the request. The log's first lines name the directory and say "Connecting...".
+    // No leg may be running.
+    Start download(const QString &siteEntry, const QString &name, qint64 expectedSize);
     // Where download(name) saves the update.
     static std::optional<QString> updatePathOf(const QString &name);
 
@@ -96,7 +106,7 @@ public:
     static constexpr int kSilenceTimeoutS = 15;
     // No byte for this long: the progress says "stalled" in place of a rate.
     static constexpr qint64 kStallMs = 2000;
-    // How often a held-back count and the progress's note are brought up to date.
+    // How often a held-back count and what stands in place of the rate are brought up to date.
     static constexpr int kProgressTickMs = 250;
 
     // The pauses between tries of both legs (RetryBudget::pausesMs); tests shorten them.
@@ -109,47 +119,48 @@ public:
     void cancel();
     bool running() const { return leg_ != ftpNone; }
 
-    // Counts `count` into the update's measurement and gives its rate and time left against
-    // `expected` ("3.2 MiB/s, 7 s left"); empty until there is a rate. In their place
-    // "stalled" once no byte arrived for kStallMs, and "waiting to try again (N s)" during a
-    // pause. For the count a form shows (the session measures every count of the update's
-    // transfer itself too).
-    QString measure(qint64 count, double expected);
+    // The clock the update's rate is measured with (tests give one that needs no waiting).
+    void setMeterClock(TransferMeter::Clock clock);
 
     // The update the last download verified (valid once a download ended Verified).
     const VerifiedUpdate &verified() const { return verified_; }
     // Starts it with the one start of a verified update (startVerifiedUpdate): nothing
     // starts unless the file is still the one that was verified; the result says why.
-    UpdateStart startVerified() const;
+    [[nodiscard]] UpdateStart startVerified() const;
 
-    // Events, each optional. onDisplay: every line of the run's log as it comes (the
-    // client's trace, the session's own first lines, a lost connection and its resume, and
-    // once the update's last byte is in, how much arrived in how long: that line follows
-    // onStage(Signature)). onProgress: the update's received
-    // bytes, at most one call per throttle interval, a count held back within a tick, the
-    // last count again when what measure() says of it changes (a stall, a pause), and the
-    // last count once its transfer has ended; only while the listing gave a size. Setting
-    // abort stops the transfer.
-    std::function<void(QString &line)> onDisplay;
-    std::function<void(qint64 count, bool &abort)> onProgress;
+    // Every line of the run's log as it comes: the client's trace, the session's own first
+    // lines, a lost connection and its resume, and once the update's last byte is in, how
+    // much arrived in how long (that line follows onStage(Signature)). The handler is the
+    // client's own OnDisplay, which the session's lines go through too.
+    void setOnDisplay(std::function<void(QString &line)> handler);
+    // The client's OnSessionConnected and OnSessionClosed.
+    void setOnSessionEvents(std::function<void(quint16 error)> connected,
+                            std::function<void(quint16 error)> closed);
+
+    // Events, each optional. onProgress: the update's received bytes and its rate and time
+    // left against the listed size ("3.2 MiB/s, 7 s left"; empty until there is a rate; in its
+    // place "stalled" once no byte arrived for kStallMs, "waiting to try again (N s)" during a
+    // pause), at most one call per throttle interval, a count held back within a tick, the
+    // last count again when what stands in place of the rate changes, and the last count once
+    // its transfer has ended; only while the listing gave a size. Setting abort stops the
+    // transfer.
+    std::function<void(qint64 count, const QString &rate, bool &abort)> onProgress;
     std::function<void(Stage stage)> onStage;
     std::function<void(const Result &result)> onFinished;
-    std::function<void(quint16 error)> onSessionConnected;
-    std::function<void(quint16 error)> onSessionClosed;
 
 private:
     void display(const QString &line);
-    void setSite(const QString &siteEntry);
-    void requireIdle() const;
+    Start startRequest(const std::function<SysResult()> &start);
     void clientProgress(qint64 count, bool &abort);
     void clientDone(TFtpRequest request, quint16 error);
     void listingDone(quint16 error);
     void listAgain();
     void progressTick();
-    QString progressNote() const;
+    QString rateText() const;
     void roadStage(Stage stage);
-    void roadEnded(const UpdateRoad::Result &roadResult);
+    void roadEnded(const Result &result);
     void showPendingCount();
+    void releaseListingFile();
     void deleteListing();
     void finish(Result result);
 
@@ -158,7 +169,8 @@ private:
     std::unique_ptr<UpdateRoad> road_; // after the client: it goes first
     TFtpRequest leg_ = ftpNone;
     QString listingPath_;
-    ListingFile listing_; // the listing's file in its held directory, until it is read
+    ListingFile listing_;          // the listing's file in its held directory, until it is read
+    ClientRequest listingRequest_; // the listing's request, as applied to the client
     qint64 expectedSize_ = 0;
     RetryBudget listingRetry_;
     int listingAttempt_ = 1;

@@ -31,6 +31,16 @@ QString lastLineOf(const FtpReply &reply) {
     return fromBytes8(reply.lines.constLast());
 }
 
+// The events running on this thread (TFtpClient::eventsRunning), counted while one runs.
+thread_local int eventsRunningHere = 0;
+
+struct EventScope {
+    EventScope() { ++eventsRunningHere; }
+    ~EventScope() { --eventsRunningHere; }
+    EventScope(const EventScope &) = delete;
+    EventScope &operator=(const EventScope &) = delete;
+};
+
 } // namespace
 
 // One request at a time, driven by the server's replies, the data connection and the
@@ -54,7 +64,10 @@ private:
     template <typename F> bool callHandler(F &&handler) {
         QPointer<TFtpClient> alive(q);
         const quint64 generation = generation_;
-        handler();
+        {
+            const EventScope running;
+            handler();
+        }
         return alive && generation == generation_;
     }
     bool display(const QString &line);
@@ -147,9 +160,7 @@ void TFtpClientPrivate::checkArguments() const {
 }
 
 void TFtpClientPrivate::start(TFtpRequest request) {
-    if (busy())
-        throw MwError(QCoreApplication::translate("TFtpClient",
-                                                  "The FTP client is busy with another request."));
+    Q_ASSERT_X(!busy(), "TFtpClient", "a request is already running");
     if (q->HostName.trimmed().isEmpty())
         throw MwError(QCoreApplication::translate("TFtpClient", "DNS lookup: invalid host name."));
     checkArguments();
@@ -626,12 +637,15 @@ QString TFtpClientPrivate::withDataConnectionHint(const QString &text) const {
     if (step_ != FtpStep::Transfer || !activeData_ || dataConnected_)
         return text;
     if (q->Passive)
-        return text + QCoreApplication::translate(
-                          "TFtpClient", " In active mode the server connects back to this "
-                                        "computer, and a firewall or NAT may block that.");
-    return text + QCoreApplication::translate(
-                      "TFtpClient", " In active mode the server connects back to this computer, "
-                                    "and a firewall or NAT may block that; passive mode may work.");
+        return QCoreApplication::translate("TFtpClient",
+                                           "%1 In active mode the server connects back to this "
+                                           "computer, and a firewall or NAT may block that.")
+            .arg(text);
+    return QCoreApplication::translate("TFtpClient",
+                                       "%1 In active mode the server connects back to this "
+                                       "computer, and a firewall or NAT may block that; passive "
+                                       "mode may work.")
+        .arg(text);
 }
 
 void TFtpClientPrivate::release() {
@@ -653,8 +667,10 @@ void TFtpClientPrivate::finish(quint16 error, const QString &text) {
         if (!callHandler([&] { q->OnSessionClosed(0); }))
             return;
     }
-    if (q->OnRequestDone)
+    if (q->OnRequestDone) {
+        const EventScope running;
         q->OnRequestDone(request, error);
+    }
 }
 
 TFtpClient::TFtpClient(QObject *parent)
@@ -665,6 +681,10 @@ TFtpClient::~TFtpClient() = default;
 
 QString TFtpClient::ErrorMessage() const {
     return d->errorMessage();
+}
+
+int TFtpClient::eventsRunning() {
+    return eventsRunningHere;
 }
 
 bool TFtpClient::Busy() const {

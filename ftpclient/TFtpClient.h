@@ -75,6 +75,10 @@ public:
     QString ErrorMessage() const;
     // True while a request runs.
     bool Busy() const;
+    // How many of the components' events run on this thread now. Each is called from a
+    // socket or timer handler of its component, so 0 means no such handler is on the stack:
+    // code that waits for the user (a modal dialog, a pause) belongs where this is 0.
+    static int eventsRunning();
     // The buffers the data connections receive into, kept from one request to the next.
     const ReceiveBufferPool &receiveBuffers() const;
 

@@ -5,6 +5,7 @@
 #include "common/formkit/CounterLabel.h"
 #include "common/formkit/ErrorBox.h"
 #include "common/formkit/FormKit.h"
+#include "common/formkit/SessionLog.h"
 #include "common/formkit/WindowHelpers.h"
 #include "common/utility/UPDutil.h"
 #include "ftp/ListingParser.h"
@@ -15,12 +16,9 @@
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScrollBar>
-#include <QTextCursor>
-#include <QTextOption>
+#include <QTimer>
 
 namespace standalone {
 
@@ -88,16 +86,9 @@ TUPDateMwDlg::TUPDateMwDlg(QWidget *owner)
     Panel1->setGeometry(16, 222, 145, 17);
     Panel1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
-    display = new QPlainTextEdit(this);
+    display = new SessionLog(this);
     display->setGeometry(32, 80, kLogWidth, kLogHeight);
-    display->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    // Long lines (a refusal's reason) wrap at the log's width: read without scrolling.
-    display->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    display->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    display->setAccessibleName(tr("Session log"));
-    display->setAccessibleDescription(tr("The FTP session's messages, the latest last"));
     display->hide();
-    keepShowingLastLine(display);
 
     MsgTxt = new QLabel(this);
     MsgTxt->setGeometry(24, 80, 313, 121);
@@ -129,12 +120,14 @@ TUPDateMwDlg::TUPDateMwDlg(QWidget *owner)
 
     settings_ = Settings::load();
     session_ = std::make_unique<UpdateSession>(settings_);
-    session_->onDisplay = guarded(this, &TUPDateMwDlg::FTPDisplay);
-    session_->onProgress = guarded(this, &TUPDateMwDlg::FTPProgress);
+    session_->setOnDisplay(guarded(this, &TUPDateMwDlg::FTPDisplay));
+    session_->setOnSessionEvents(guarded(this, &TUPDateMwDlg::FTPSessionConnected),
+                                 guarded(this, &TUPDateMwDlg::FTPSessionClosed));
+    session_->onProgress = [this](qint64 count, const QString &rate, bool &abort) {
+        runGuarded(this, [&] { FTPProgress(count, abort, rate); });
+    };
     session_->onStage = guarded(this, &TUPDateMwDlg::stageEntered);
     session_->onFinished = guarded(this, &TUPDateMwDlg::FTPRequestDone);
-    session_->onSessionConnected = guarded(this, &TUPDateMwDlg::FTPSessionConnected);
-    session_->onSessionClosed = guarded(this, &TUPDateMwDlg::FTPSessionClosed);
     FTP = session_->client();
 
     FtpSite->addItem(settings_.defaultSiteEntry());
@@ -185,21 +178,12 @@ void TUPDateMwDlg::logLine(const QString &line) {
 }
 
 void TUPDateMwDlg::appendToLog(const QString &line) {
-    // Every line is a block of its own, an empty first line too (appendPlainText would
-    // fill an empty document's first block instead).
-    QTextCursor cursor(display->document());
-    cursor.movePosition(QTextCursor::End);
-    if (logLines_++ > 0)
-        cursor.insertBlock();
-    cursor.insertText(line);
+    display->addLine(line);
     runLog_.add(line);
-    QScrollBar *scroll = display->verticalScrollBar();
-    scroll->setValue(scroll->maximum());
 }
 
 void TUPDateMwDlg::clearLog() {
-    display->clear();
-    logLines_ = 0;
+    display->clearLines();
 }
 
 void TUPDateMwDlg::FTPDisplay(QString &msg) {
@@ -211,20 +195,20 @@ void TUPDateMwDlg::FTPDisplay(QString &msg) {
     appendToLog(msg);
 }
 
-void TUPDateMwDlg::FTPProgress(qint64 count, bool &abort) {
+void TUPDateMwDlg::FTPProgress(qint64 count, bool &abort, const QString &rate) {
     if (Cancelled)
         abort = true;
     if (abort || ExpectedSize <= 0)
         return;
-    showCount(count);
+    showCount(count, rate);
 }
 
-void TUPDateMwDlg::showCount(qint64 count) {
+void TUPDateMwDlg::showCount(qint64 count, const QString &rate) {
     // The exact count while it fits the counter, else the sizes in binary units.
     Panel1->showFitting(
         tr("%1 bytes").arg(countOfExpectedText(count, ExpectedSize)),
         countOfExpectedText(byteSizeText(count), byteSizeText(static_cast<qint64>(ExpectedSize))));
-    const QString rate = session_->measure(count, ExpectedSize);
+    // The bar has the room for the rate and the time left, beside its percentage.
     const QString format = rate.isEmpty() ? QStringLiteral("%p%") : QStringLiteral("%p%   ") + rate;
     if (ProgressBar->format() != format) {
         ProgressBar->setFormat(format);
@@ -242,7 +226,9 @@ void TUPDateMwDlg::FTPRequestDone(const UpdateSession::Result &result) {
     endRate();
     switch (result.kind) {
     case Kind::Listed:
-        listingArrived();
+        // After the client's socket handler that reported the end has returned: the pause
+        // and the selection dialog's modal loop must not run inside it.
+        QTimer::singleShot(0, this, guarded(this, [this] { listingArrived(); }));
         return;
     case Kind::Verified:
         startUpdate();
@@ -314,9 +300,10 @@ void TUPDateMwDlg::showStartView() {
 void TUPDateMwDlg::startDownload(const ListingRow &row) {
     Done = false;
     clearLog();
-    if (const SysResult started = session_->download(selectedSite(FtpSite), row.fileName, row.size);
-        !started) {
-        appendToLog(started.errorText());
+    if (const UpdateSession::Start started =
+            session_->download(selectedSite(FtpSite), row.fileName, row.size);
+        !started.ok()) {
+        showStartProblem(started);
         runLog_.setEnd(RunEnd::Failed);
         return;
     }
@@ -349,6 +336,15 @@ void TUPDateMwDlg::startUpdate() {
     done(mrOk);
 }
 
+// A request the client refuses (an empty host) is told in the error box, any other reason a
+// leg cannot start in the log.
+void TUPDateMwDlg::showStartProblem(const UpdateSession::Start &started) {
+    if (started.problem == UpdateSession::Start::Problem::Request)
+        showErrorBox(this, started.errorText());
+    else
+        appendToLog(started.errorText());
+}
+
 // Nothing is left to do or to cancel: one press of Close ends the dialog.
 void TUPDateMwDlg::offerCloseOnly() {
     CancelBtn->setText(closeCaption());
@@ -361,10 +357,11 @@ void TUPDateMwDlg::OkBtnClick() {
     EditBtn->setEnabled(false);
     FtpSite->setEnabled(false);
     OkBtn->setEnabled(false);
-    if (const SysResult started = session_->list(selectedSite(FtpSite)); !started) {
-        appendToLog(started.errorText());
+    if (const UpdateSession::Start started = session_->list(selectedSite(FtpSite)); !started.ok()) {
+        showStartProblem(started);
         runLog_.setEnd(RunEnd::Failed);
-        offerCloseOnly();
+        if (started.problem != UpdateSession::Start::Problem::Request)
+            offerCloseOnly();
         return;
     }
     if (Cancelled) // cancelled before Ok: the listing goes no further, and Close ends

@@ -9,6 +9,7 @@
 #include "common/core/VerifiedUpdate.h"
 #include "common/formkit/CounterLabel.h"
 #include "common/formkit/FormKit.h"
+#include "common/formkit/SessionLog.h"
 #include "ftp/ListingParser.h"
 #include "ftp/UpdateSession.h"
 #include "ftpclient/TFtpClient.h"
@@ -20,7 +21,6 @@ class QComboBox;
 
 class QFrame;
 class QLabel;
-class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 
@@ -43,7 +43,7 @@ public:
     QPushButton *OkBtn;
     QProgressBar *ProgressBar;
     CounterLabel *Panel1;
-    QPlainTextEdit *display;
+    SessionLog *display;
     QLabel *MsgTxt;
     QPushButton *EditBtn;
 
@@ -58,7 +58,8 @@ public:
 
     // The session's events.
     void FTPDisplay(QString &msg);
-    void FTPProgress(qint64 count, bool &abort);
+    // rate: the rate and the time left, shown beside the bar's percentage (empty: none yet).
+    void FTPProgress(qint64 count, bool &abort, const QString &rate = {});
     // The end of the listing or of the download, from every path: the dialog's state machine.
     void FTPRequestDone(const UpdateSession::Result &result);
     void FTPSessionConnected(quint16 Error);
@@ -80,14 +81,14 @@ private:
     void listingArrived();
     void showStartView();
     void startDownload(const ListingRow &row);
-    void showCount(qint64 count);
+    void showCount(qint64 count, const QString &rate);
+    void showStartProblem(const UpdateSession::Start &started);
     void endRate();
     void stageEntered(UpdateSession::Stage stage);
     void startUpdate();
     void offerCloseOnly();
     void focusFirstControl();
 
-    int logLines_ = 0;
     // The settings of this run, read as the dialog opens.
     Settings::Snapshot settings_;
     std::unique_ptr<UpdateSession> session_; // set up from settings_

@@ -381,6 +381,17 @@
     </message>
 </context>
 <context>
+    <name>SessionLog</name>
+    <message>
+        <source>Session log</source>
+        <translation>Sitzungsprotokoll</translation>
+    </message>
+    <message>
+        <source>The FTP session&apos;s messages, the latest last</source>
+        <translation>Die Meldungen der FTP-Sitzung, die neueste zuletzt</translation>
+    </message>
+</context>
+<context>
     <name>Settings</name>
     <message>
         <source>the value contains a line break.</source>
@@ -463,8 +474,36 @@
         <translation>Einstellungsdatei %1, Schlüssel trusted_keys: Es ist kein vertrauenswürdiger Schlüssel gesetzt, daher kann kein Update geprüft werden. Setzen Sie ihn (oder MWUPD_TRUSTED_KEY) auf den öffentlichen minisign-Schlüssel des Herausgebers, die zweite Zeile seiner .pub-Datei.</translation>
     </message>
     <message>
+        <source>&quot;%1&quot; is not a minisign public key (the base64 line of a minisign .pub file).</source>
+        <translation>„%1“ ist kein öffentlicher minisign-Schlüssel (die Base64-Zeile einer minisign-.pub-Datei).</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not an FTP mode (passive or active).</source>
+        <translation>„%1“ ist kein FTP-Modus (passive oder active).</translation>
+    </message>
+    <message>
         <source>Settings file %1 is not read: %2</source>
         <translation>Die Einstellungsdatei %1 wird nicht gelesen: %2</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a size in bytes (a whole number above 0).</source>
+        <translation>„%1“ ist keine Größe in Bytes (eine ganze Zahl über 0).</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not an encryption mode (auto, require or off).</source>
+        <translation>„%1“ ist kein Verschlüsselungsmodus (auto, require oder off).</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a SHA-256 fingerprint (64 hex digits, in pairs with or without colons, as openssl x509 -noout -fingerprint -sha256 prints it).</source>
+        <translation>„%1“ ist kein SHA-256-Fingerabdruck (64 Hexadezimalziffern, paarweise mit oder ohne Doppelpunkte, wie openssl x509 -noout -fingerprint -sha256 ihn ausgibt).</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not an absolute path of a PEM file.</source>
+        <translation>„%1“ ist kein absoluter Pfad einer PEM-Datei.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a number of seconds from 0 to 86400.</source>
+        <translation>„%1“ ist keine Zahl von Sekunden zwischen 0 und 86400.</translation>
     </message>
 </context>
 <context>
@@ -663,10 +702,6 @@
         <translation>Ungültiger lokaler Dateiname: Er enthält ein NUL.</translation>
     </message>
     <message>
-        <source>The FTP client is busy with another request.</source>
-        <translation>Der FTP-Client ist mit einer anderen Anfrage beschäftigt.</translation>
-    </message>
-    <message>
         <source>DNS lookup: invalid host name.</source>
         <translation>DNS-Abfrage: ungültiger Hostname.</translation>
     </message>
@@ -731,12 +766,12 @@
         <translation>Zeitüberschreitung: seit %1 Sekunden keine Antwort vom Server.</translation>
     </message>
     <message>
-        <source> In active mode the server connects back to this computer, and a firewall or NAT may block that.</source>
-        <translation> Im aktiven Modus verbindet sich der Server zurück zu diesem Computer, und eine Firewall oder NAT kann das verhindern.</translation>
+        <source>%1 In active mode the server connects back to this computer, and a firewall or NAT may block that.</source>
+        <translation>%1 Im aktiven Modus verbindet sich der Server zurück zu diesem Computer, und eine Firewall oder NAT kann das verhindern.</translation>
     </message>
     <message>
-        <source> In active mode the server connects back to this computer, and a firewall or NAT may block that; passive mode may work.</source>
-        <translation> Im aktiven Modus verbindet sich der Server zurück zu diesem Computer, und eine Firewall oder NAT kann das verhindern; der passive Modus funktioniert vielleicht.</translation>
+        <source>%1 In active mode the server connects back to this computer, and a firewall or NAT may block that; passive mode may work.</source>
+        <translation>%1 Im aktiven Modus verbindet sich der Server zurück zu diesem Computer, und eine Firewall oder NAT kann das verhindern; der passive Modus funktioniert vielleicht.</translation>
     </message>
     <message>
         <source>TLS handshake failed: %1</source>
@@ -791,14 +826,6 @@
     <message>
         <source>Download progress</source>
         <translation>Download-Fortschritt</translation>
-    </message>
-    <message>
-        <source>Session log</source>
-        <translation>Sitzungsprotokoll</translation>
-    </message>
-    <message>
-        <source>The FTP session&apos;s messages, the latest last</source>
-        <translation>Die Meldungen der FTP-Sitzung, die neueste zuletzt</translation>
     </message>
     <message>
         <source>%1 bytes </source>
@@ -882,10 +909,6 @@
 <context>
     <name>UpdateRoad</name>
     <message>
-        <source>An update download is already running.</source>
-        <translation>Ein Update-Download läuft bereits.</translation>
-    </message>
-    <message>
         <source>Error = %1 (%2)</source>
         <translation>Fehler = %1 (%2)</translation>
     </message>
@@ -910,12 +933,12 @@
         <translation>Die Signatur %1 ist größer als %2 Bytes: Sie ist keine Signaturdatei. Das Update wurde gelöscht und wird nicht gestartet.</translation>
     </message>
     <message>
-        <source> The update was deleted and is not started.</source>
-        <translation> Das Update wurde gelöscht und wird nicht gestartet.</translation>
-    </message>
-    <message>
         <source>The verified update cannot be made executable. The update was deleted and is not started.</source>
         <translation>Das geprüfte Update kann nicht ausführbar gemacht werden. Das Update wurde gelöscht und wird nicht gestartet.</translation>
+    </message>
+    <message>
+        <source>%1 The update was deleted and is not started.</source>
+        <translation>%1 Das Update wurde gelöscht und wird nicht gestartet.</translation>
     </message>
     <message>
         <source>Refused to download &quot;%1...&quot;: name too long (%2 bytes; the file system allows %3).</source>
@@ -932,10 +955,6 @@
 </context>
 <context>
     <name>UpdateSession</name>
-    <message>
-        <source>The FTP session is busy with another request.</source>
-        <translation>Die FTP-Sitzung ist mit einer anderen Anfrage beschäftigt.</translation>
-    </message>
     <message>
         <source>Connecting...</source>
         <translation>Verbindung wird aufgebaut...</translation>
@@ -999,10 +1018,6 @@
 <context>
     <name>VerifiedUpdate</name>
     <message>
-        <source> It is not started.</source>
-        <translation> Es wird nicht gestartet.</translation>
-    </message>
-    <message>
         <source>No verified update to start.</source>
         <translation>Kein geprüftes Update zum Starten.</translation>
     </message>
@@ -1013,6 +1028,14 @@
     <message>
         <source>The update %1 is not the file that was verified: it was changed or replaced after the check.</source>
         <translation>Das Update %1 ist nicht die geprüfte Datei: Es wurde nach der Prüfung geändert oder ersetzt.</translation>
+    </message>
+    <message>
+        <source>%1 It is not started.</source>
+        <translation>%1 Es wird nicht gestartet.</translation>
+    </message>
+    <message>
+        <source>%1. It is not started.</source>
+        <translation>%1. Es wird nicht gestartet.</translation>
     </message>
 </context>
 <context>
@@ -1086,14 +1109,6 @@
     <message>
         <source>Bytes received</source>
         <translation>Empfangene Bytes</translation>
-    </message>
-    <message>
-        <source>Session log</source>
-        <translation>Sitzungsprotokoll</translation>
-    </message>
-    <message>
-        <source>The FTP session&apos;s messages, the latest last</source>
-        <translation>Die Meldungen der FTP-Sitzung, die neueste zuletzt</translation>
     </message>
     <message>
         <source>Edit the list of MW download sites</source>

@@ -300,13 +300,10 @@ void TUPDateMwDlg::fetchUpdate() {
     // The row's name as the server sent it, spaces and bytes kept: not read from the text.
     const ListingRow row = selected.first()->data(Qt::UserRole).value<ListingRow>();
     SelectedFileName = row.fileName;
-    // The name comes from the server: it may only name a plain file in the updates directory.
-    const std::optional<QString> localPath = updateFilePath(SelectedFileName);
-    if (!localPath) {
-        tellError(this, refusedNameMessage(SelectedFileName), RunEnd::Refused);
-        return;
-    }
-    if (!FetchFile(this, selectedSite(FtpSite), SelectedFileName, row.size, *localPath, &Verified,
+    // The name comes from the server: the session refuses one that is not a plain file name
+    // (FetchFile tells it in a message box and the run's log), so no path is made of it here.
+    const QString localPath = updateFilePath(SelectedFileName).value_or(QString());
+    if (!FetchFile(this, selectedSite(FtpSite), SelectedFileName, row.size, localPath, &Verified,
                    settings_, &runLog_))
         return;
     handlePendingEventsButInput();

@@ -83,8 +83,9 @@ QString applyTrustedKeys(const QString &text, Snapshot &snapshot) {
     const QStringList keys = text.split(separators, Qt::SkipEmptyParts);
     for (const QString &key : keys)
         if (!isMinisignPublicKey(key))
-            return QStringLiteral("\"%1\" is not a minisign public key (the base64 line of a "
-                                  "minisign .pub file).")
+            return QCoreApplication::translate("Settings",
+                                               "\"%1\" is not a minisign public key (the base64 "
+                                               "line of a minisign .pub file).")
                 .arg(shown(key));
     snapshot.trustedKeys = keys;
     return {};
@@ -96,14 +97,18 @@ QString applyFtpMode(const QString &text, Snapshot &snapshot) {
     else if (text.compare(QLatin1String("active"), Qt::CaseInsensitive) == 0)
         snapshot.passiveFtpMode = false;
     else
-        return QStringLiteral("\"%1\" is not an FTP mode (passive or active).").arg(shown(text));
+        return QCoreApplication::translate("Settings",
+                                           "\"%1\" is not an FTP mode (passive or active).")
+            .arg(shown(text));
     return {};
 }
 
 QString applyFtpTls(const QString &text, Snapshot &snapshot) {
     const std::optional<FtpTlsMode> mode = parseFtpTlsMode(text);
     if (!mode)
-        return QStringLiteral("\"%1\" is not an encryption mode (auto, require or off).")
+        return QCoreApplication::translate("Settings",
+                                           "\"%1\" is not an encryption mode (auto, require or "
+                                           "off).")
             .arg(shown(text));
     snapshot.ftpTls = *mode;
     return {};
@@ -113,9 +118,10 @@ QString applyTlsFingerprint(const QString &text, Snapshot &snapshot) {
     QString bad;
     const std::optional<QList<QByteArray>> digests = parseTlsFingerprints(text, &bad);
     if (!digests)
-        return QStringLiteral("\"%1\" is not a SHA-256 fingerprint (64 hex digits, in pairs with "
-                              "or without colons, as openssl x509 -noout -fingerprint -sha256 "
-                              "prints it).")
+        return QCoreApplication::translate("Settings",
+                                           "\"%1\" is not a SHA-256 fingerprint (64 hex digits, "
+                                           "in pairs with or without colons, as openssl x509 "
+                                           "-noout -fingerprint -sha256 prints it).")
             .arg(shown(bad));
     snapshot.tlsFingerprints = *digests;
     return {};
@@ -123,7 +129,9 @@ QString applyTlsFingerprint(const QString &text, Snapshot &snapshot) {
 
 QString applyTlsCaFile(const QString &text, Snapshot &snapshot) {
     if (!QDir::isAbsolutePath(text))
-        return QStringLiteral("\"%1\" is not an absolute path of a PEM file.").arg(shown(text));
+        return QCoreApplication::translate("Settings",
+                                           "\"%1\" is not an absolute path of a PEM file.")
+            .arg(shown(text));
     snapshot.tlsCaFile = text;
     return {};
 }
@@ -133,7 +141,9 @@ QString applyMaxUpdateSize(const QString &text, Snapshot &snapshot) {
     const qint64 bytes = text.toLongLong(&ok, 10);
     if (!ok || bytes <= 0 ||
         !std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
-        return QStringLiteral("\"%1\" is not a size in bytes (a whole number above 0).")
+        return QCoreApplication::translate("Settings",
+                                           "\"%1\" is not a size in bytes (a whole number above "
+                                           "0).")
             .arg(shown(text));
     snapshot.maxUpdateSize = bytes;
     return {};
@@ -143,7 +153,8 @@ QString applyRetryFor(const QString &text, Snapshot &snapshot) {
     static const QRegularExpression digits(QStringLiteral("^[0-9]{1,5}$"));
     const int seconds = digits.match(text).hasMatch() ? text.toInt() : -1;
     if (seconds < 0 || seconds > 86400)
-        return QStringLiteral("\"%1\" is not a number of seconds from 0 to 86400.")
+        return QCoreApplication::translate("Settings",
+                                           "\"%1\" is not a number of seconds from 0 to 86400.")
             .arg(shown(text));
     snapshot.retryForSeconds = seconds;
     return {};

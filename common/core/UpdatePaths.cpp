@@ -100,13 +100,6 @@ SysValue<CheckedDirectory> openUpdatesDirectory() {
     return makePrivateDirectory(directory);
 }
 
-std::optional<QString> makeUpdatesDirectory() {
-    const SysValue<CheckedDirectory> directory = openUpdatesDirectory();
-    if (directory)
-        return std::nullopt;
-    return directory.errorText();
-}
-
 std::optional<QString> updateFilePath(const QString &name) {
     if (!isPlainFileName(name))
         return std::nullopt;

@@ -41,10 +41,6 @@ QString updatesDirectory();
 // error that names it, and nothing is written there.
 SysValue<CheckedDirectory> openUpdatesDirectory();
 
-// openUpdatesDirectory() for a caller that only needs to know: nothing when the directory
-// can be used, else the user-facing line that says why not.
-std::optional<QString> makeUpdatesDirectory();
-
 // The updates directory + '/' + name, or nothing when name is not a plain file name.
 std::optional<QString> updateFilePath(const QString &name);
 

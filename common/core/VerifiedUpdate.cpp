@@ -31,30 +31,32 @@ bool VerifiedUpdate::isPresent() const {
 
 UpdateStart startVerifiedUpdate(const VerifiedUpdate &update) {
     const QString path = update.path();
-    const QString notStarted = QCoreApplication::translate("VerifiedUpdate", " It is not started.");
+    // Why the update is not started, and that it is not.
+    const auto notStarted = [](const QString &why, int code) {
+        return refused(
+            QCoreApplication::translate("VerifiedUpdate", "%1 It is not started.").arg(why), code);
+    };
     if (!update.isValid())
         return refused(
             QCoreApplication::translate("VerifiedUpdate", "No verified update to start."), EINVAL);
     if (const SysResult directory = update.directory.recheck(); !directory)
-        return refused(directory.errorText() + notStarted, directory.errorCode());
+        return notStarted(directory.errorText(), directory.errorCode());
 
     const int fd = ::openat(update.directory.fd(), toBytes8(update.name).constData(),
                             O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         const int error = errno;
         if (error == ELOOP)
-            return refused(
-                QCoreApplication::translate("VerifiedUpdate",
-                                            "The verified update %1 was replaced by a symbolic "
-                                            "link.")
-                        .arg(path) +
-                    notStarted,
-                error);
-        return refused(SysResult::fromErrno(QCoreApplication::translate(
-                                                "SysResult", "Cannot open the verified update"),
-                                            path, error)
-                               .errorText() +
-                           u'.' + notStarted,
+            return notStarted(QCoreApplication::translate("VerifiedUpdate",
+                                                          "The verified update %1 was replaced by "
+                                                          "a symbolic link.")
+                                  .arg(path),
+                              error);
+        const SysResult failure = SysResult::fromErrno(
+            QCoreApplication::translate("SysResult", "Cannot open the verified update"), path,
+            error);
+        return refused(QCoreApplication::translate("VerifiedUpdate", "%1. It is not started.")
+                           .arg(failure.errorText()),
                        error);
     }
     const SharedFd opened(fd);
@@ -62,16 +64,15 @@ UpdateStart startVerifiedUpdate(const VerifiedUpdate &update) {
     if (::fstat(fd, &st) != 0) {
         const SysResult failure =
             SysResult::fromErrno(QCoreApplication::translate("SysResult", "Cannot examine"), path);
-        return refused(failure.errorText() + notStarted, failure.errorCode());
+        return notStarted(failure.errorText(), failure.errorCode());
     }
     if (!S_ISREG(st.st_mode) || FileIdentity::of(st) != update.identity)
-        return refused(
-            QCoreApplication::translate("VerifiedUpdate",
-                                        "The update %1 is not the file that was verified: it was "
-                                        "changed or replaced after the check.")
-                    .arg(path) +
-                notStarted,
-            ESTALE);
+        return notStarted(QCoreApplication::translate("VerifiedUpdate",
+                                                      "The update %1 is not the file that was "
+                                                      "verified: it was changed or replaced "
+                                                      "after the check.")
+                              .arg(path),
+                          ESTALE);
 
     // The descriptor just checked is what starts: no name is looked up again. The
     // environment goes on without the updater's own settings.

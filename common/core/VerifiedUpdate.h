@@ -25,7 +25,7 @@ struct VerifiedUpdate {
     QString path() const { return directory.path() + u'/' + name; }
 };
 
-struct UpdateStart {
+struct [[nodiscard]] UpdateStart {
     ProcessHandle process; // valid when the update was started
     SysResult result;      // why not: the text for the user, with the errno where it failed
     bool started() const { return process.isValid(); }
@@ -36,4 +36,4 @@ struct UpdateStart {
 // the directory is no longer private, when the name no longer holds
 // the file that was verified (replaced, changed, a symbolic link, gone), or when the start
 // itself fails; the result then says why.
-UpdateStart startVerifiedUpdate(const VerifiedUpdate &update);
+[[nodiscard]] UpdateStart startVerifiedUpdate(const VerifiedUpdate &update);

@@ -37,9 +37,9 @@ struct CaptureBounds {
 // collected, and when output is cut the line "Output cut: ..." comes before the trailer.
 // What the program writes past the bound is read and discarded, while the run lasts and,
 // for a program left running, afterwards.
-std::optional<QString> captureOutput(const QString &commandLine, QStringList &lines,
-                                     int waitLimitMs = kRunCapturedWaitLimitMs,
-                                     CaptureBounds bounds = {});
+[[nodiscard]] std::optional<QString> captureOutput(const QString &commandLine, QStringList &lines,
+                                                   int waitLimitMs = kRunCapturedWaitLimitMs,
+                                                   CaptureBounds bounds = {});
 
 // Reads one chunk (at most 1023 bytes) from `pipe` and turns it into lines: a line feed ends
 // the line collected in `pendingLine` and adds it to `lines`; bytes 0 and 13 are dropped; any

@@ -1,8 +1,9 @@
 // The core's messages, made without widgets, in the language of the installed translation:
-// an error text captured where a call failed and a line of the log in German, in English
-// again once the translation is removed.
+// an error text captured where a call failed, a line of the log and a settings problem in
+// German, in English again once the translation is removed.
 
 #include "common/core/LocalFiles.h"
+#include "common/core/Settings.h"
 #include "common/core/Translations.h"
 #include "tests/support/QtPrinters.h"
 
@@ -23,6 +24,13 @@ TEST(CoreTranslationTest, MessagesFollowTheInstalledTranslation) {
             QStringLiteral("Fehler beim Öffnen von ") + missing + QStringLiteral(": ")));
         EXPECT_EQ(LocalFiles::deletingLine(QStringLiteral("/u/setup.exe")),
                   QStringLiteral("setup.exe wird gelöscht..."));
+        // A settings problem, its place and its reason both.
+        Settings::Snapshot settings;
+        Settings::readFileText(QStringLiteral("update.conf"), "ftp_mode = fast\n", settings);
+        EXPECT_EQ(settings.problems,
+                  QStringList{QStringLiteral("Einstellungsdatei update.conf, Zeile 1, Schlüssel "
+                                             "ftp_mode: „fast“ ist kein FTP-Modus (passive oder "
+                                             "active).")});
     }
     EXPECT_TRUE(LocalFiles::readWholeFile(missing).errorText().startsWith(
         QStringLiteral("Cannot open ") + missing + QStringLiteral(": ")));

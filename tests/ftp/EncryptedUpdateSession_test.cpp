@@ -48,9 +48,7 @@ TEST(EncryptedUpdateSession, ListsDownloadsAndVerifiesOverTls) {
         UpdateSession session(settings);
         QStringList trace;
         std::optional<UpdateSession::Result> result;
-        session.onDisplay = [&](QString &line) {
-            trace << line;
-        };
+        session.setOnDisplay([&](QString &line) { trace << line; });
         session.onFinished = [&](const UpdateSession::Result &r) {
             result = r;
         };

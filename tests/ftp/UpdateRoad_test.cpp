@@ -2,10 +2,12 @@
 // stalls, bounds, swapped files and resumed transfers. The verdicts, early ends, resets and
 // cancels of a whole download run through the session (UpdateSession_test.cpp).
 #include "common/core/LocalFiles.h"
+#include "common/core/PrivateFiles.h"
 #include "common/core/Settings.h"
 #include "common/core/UpdatePaths.h"
 #include "common/core/UpdateSignature.h"
 #include "common/core/VerifiedUpdate.h"
+#include "ftp/ClientRequest.h"
 #include "ftp/RetryBudget.h"
 #include "ftp/TransferResume.h"
 #include "ftp/UpdateRoad.h"
@@ -70,6 +72,17 @@ protected:
     bool waitEnd() {
         return QTest::qWaitFor([this] { return result.has_value(); }, 20000);
     }
+    // Starts the road on the client's host and directory, into the updates directory, as
+    // the session does once it has checked the name and opened the directory.
+    SysResult startRoad(qint64 expectedSize, const QStringList &trustedKeys) {
+        const SysValue<CheckedDirectory> directory = openUpdatesDirectory();
+        if (!directory)
+            return directory.result();
+        ClientRequest site;
+        site.host = client.HostName;
+        site.directory = client.HostDirName;
+        return road.start(site, *directory, updateName, expectedSize, trustedKeys);
+    }
     // This test's files in the updates directory.
     QStringList updatesLeft() const {
         return QDir(updatesDirectory()).entryList({updateName + u'*'}, QDir::Files | QDir::Hidden);
@@ -93,7 +106,7 @@ TEST_F(RoadTest, CancelDuringAStallEndsAtOnce) {
     server.dataAction = DataAction::Stall;
     server.payload = QByteArray(2000, 's');
     client.HostName = server.hostName();
-    ASSERT_TRUE(road.start(updateName, 6000, {QStringLiteral("unused")}).ok());
+    ASSERT_TRUE(startRoad(6000, {QStringLiteral("unused")}).ok());
     ASSERT_TRUE(QTest::qWaitFor([&] { return road.received() == 2000; }, 10000));
     const int progressEvents = rec.progress.size();
     road.cancel();
@@ -139,7 +152,7 @@ TEST_F(RoadTest, TransfersEndAtTheirBound) {
         road.onStage = [&](UpdateRoad::Stage stage) {
             lastStage = stage;
         };
-        ASSERT_TRUE(road.start(updateName, c.listed, {QStringLiteral("unused")}).ok());
+        ASSERT_TRUE(startRoad(c.listed, {QStringLiteral("unused")}).ok());
         ASSERT_TRUE(waitEnd());
         EXPECT_EQ(result->kind, Kind::Refused) << result->lines.join('\n').toStdString();
         EXPECT_EQ(lastStage, c.refusedIn);
@@ -156,7 +169,8 @@ TEST_F(RoadTest, TransfersEndAtTheirBound) {
 }
 
 // Every size is bounded: a listing without a usable size (0, missing, negative: all 0 by
-// then) by max_update_size, which no listed size may pass either.
+// then) by max_update_size; a listed size within it by itself. (A listed size above it is
+// refused before any road starts: UpdateSession_test.cpp.)
 TEST_F(RoadTest, SizesAreBoundedByMaxUpdateSize) {
     constexpr qint64 k2g = qint64(1) << 31;
     constexpr qint64 k8g = qint64(1) << 33;
@@ -164,15 +178,11 @@ TEST_F(RoadTest, SizesAreBoundedByMaxUpdateSize) {
         const char *name;
         qint64 listed;
         qint64 bound;
-        const char *refusedAtStart; // nullptr: the transfer starts
     };
     const Case cases[] = {
-        {"no usable size", 0, 1000, nullptr},
-        {"2 GiB listed", k2g, Settings::kDefaultMaxUpdateSize, nullptr},
-        {"8 GiB listed", k8g, Settings::kDefaultMaxUpdateSize,
-         "the listing gives 8589934592 bytes, more than the 4294967296 bytes of max_update_size "
-         "(MWUPD_MAX_UPDATE_SIZE)."},
-        {"8 GiB listed, bound above it", k8g, k8g * 2, nullptr},
+        {"no usable size", 0, 1000},
+        {"2 GiB listed", k2g, Settings::kDefaultMaxUpdateSize},
+        {"8 GiB listed, bound above it", k8g, k8g * 2},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -184,15 +194,7 @@ TEST_F(RoadTest, SizesAreBoundedByMaxUpdateSize) {
             server.dataAction = DataAction::Send;
         client.HostName = server.hostName();
         road.maxUpdateSize = c.bound;
-        const SysResult started = road.start(updateName, c.listed, {QStringLiteral("unused")});
-        if (c.refusedAtStart) {
-            EXPECT_FALSE(started);
-            EXPECT_TRUE(started.errorText().endsWith(QLatin1String(c.refusedAtStart)))
-                << started.errorText().toStdString();
-            EXPECT_FALSE(road.running());
-            EXPECT_FALSE(client.Busy()) << "a transfer started";
-            continue;
-        }
+        const SysResult started = startRoad(c.listed, {QStringLiteral("unused")});
         ASSERT_TRUE(started.ok()) << started.errorText().toStdString();
         EXPECT_EQ(client.ByteLimit, c.listed > 0 ? c.listed : c.bound);
         if (c.listed > 0) {
@@ -209,35 +211,6 @@ TEST_F(RoadTest, SizesAreBoundedByMaxUpdateSize) {
         EXPECT_TRUE(updatesLeft().isEmpty());
     }
     road.maxUpdateSize = Settings::kDefaultMaxUpdateSize;
-}
-
-// Names that would show other than they are, or that no file system takes, are refused
-// before anything is sent to the server.
-TEST_F(RoadTest, NamesRefusedBeforeAnyTransfer) {
-    struct Case {
-        const char *name;
-        QByteArray bytes; // the name as the server sends it
-        const char *reason;
-    };
-    const Case cases[] = {
-        {"right-to-left override", "invoice\xe2\x80\xaegpj.exe", "not a plain file name"},
-        {"zero-width space", "set\xe2\x80\x8bup.exe", "not a plain file name"},
-        {"300 bytes", QByteArray(296, 'n') + ".exe", "name too long"},
-    };
-    ScriptedFtpServer server;
-    client.HostName = server.hostName();
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        const QString name = QString::fromLatin1(c.bytes);
-        const SysResult started = road.start(name, 10, {QStringLiteral("unused")});
-        EXPECT_FALSE(started);
-        EXPECT_TRUE(started.errorText().startsWith(QStringLiteral("Refused to download")) &&
-                    started.errorText().contains(QLatin1String(c.reason)))
-            << started.errorText().toStdString();
-        EXPECT_FALSE(client.Busy());
-        EXPECT_FALSE(QFileInfo::exists(updatesDirectory() + u'/' + name.left(255)));
-    }
-    EXPECT_TRUE(server.commands().isEmpty()) << server.commands().join(u'\n').toStdString();
 }
 
 // The file verified is the one the road hashed: swapped for another after the download, or
@@ -286,7 +259,7 @@ TEST_F(RoadTest, AFileSwappedAfterTheDownloadDoesNotStart) {
         };
         client.HostName = site.hostName();
         client.HostDirName = QStringLiteral("/pub");
-        ASSERT_TRUE(road.start(updateName, content.size(), {key.publicKey()}).ok());
+        ASSERT_TRUE(startRoad(content.size(), {key.publicKey()}).ok());
         ASSERT_TRUE(waitEnd());
         ASSERT_EQ(result->kind, Kind::Verified) << result->lines.join('\n').toStdString();
         EXPECT_EQ(result->verified.path(), road.updatePath());
@@ -350,7 +323,7 @@ TEST_P(ResumeRoad, ContinuesWhereItStopped) {
     client.Passive = c.passive;
     road.retry.setBudgetMs(c.budgetMs);
 
-    ASSERT_TRUE(road.start(updateName, content.size(), {key.publicKey()}).ok());
+    ASSERT_TRUE(startRoad(content.size(), {key.publicKey()}).ok());
     ASSERT_TRUE(waitEnd());
     const std::string lines = (result->lines + logged).join('\n').toStdString();
     EXPECT_EQ(result->kind, c.kind) << lines;
@@ -472,7 +445,7 @@ TEST_F(RoadTest, EveryStepIsTriedAgain) {
         road.retry.setBudgetMs(c.budgetMs);
         // The budget that runs out does so after a few tries, about 1.5 s.
         road.retry.pausesMs = {c.cuts > 100 ? 200 : 0};
-        ASSERT_TRUE(road.start(updateName, content.size(), {key.publicKey()}).ok());
+        ASSERT_TRUE(startRoad(content.size(), {key.publicKey()}).ok());
         ASSERT_TRUE(waitEnd());
         const QStringList lines = result->lines + logged;
         EXPECT_EQ(result->kind, c.kind) << lines.join('\n').toStdString();
@@ -501,7 +474,7 @@ TEST_F(RoadTest, CancelDuringThePauseEndsAtOnce) {
     server.replies["REST"] = "350 Restarting.\r\n";
     client.HostName = server.hostName();
     road.retry.pausesMs = {100'000}; // within the budget; never waited for
-    ASSERT_TRUE(road.start(updateName, 4000, {QStringLiteral("unused")}).ok());
+    ASSERT_TRUE(startRoad(4000, {QStringLiteral("unused")}).ok());
     ASSERT_TRUE(QTest::qWaitFor([&] { return road.pausing() || result.has_value(); }, 20000));
     ASSERT_FALSE(result.has_value()) << result->lines.join('\n').toStdString();
     EXPECT_FALSE(client.Busy());

@@ -2,7 +2,6 @@
 // site for the signature's verdicts, and against the scripted server for transfers that end
 // early, reset or are cancelled. Each leg ends once, with one result.
 #include "common/core/LocalFiles.h"
-#include "common/core/MwError.h"
 #include "common/core/UpdatePaths.h"
 #include "common/core/UpdateSignature.h"
 #include "ftp/ListingParser.h"
@@ -56,11 +55,13 @@ protected:
         session = std::make_unique<UpdateSession>(settings);
         session->client()->Timeout = 5;
         session->setRetryPauses({0}); // tries again without waiting
-        session->onDisplay = [this](QString &line) {
-            trace << line;
-        };
-        session->onProgress = [this](qint64 count, bool &) {
+        session->setOnDisplay([this](QString &line) { trace << line; });
+        // Every reading of the meter's clock is 0.6 s after the one before: a rate from the
+        // second count on, without waiting.
+        session->setMeterClock([this] { return fakeMs += 600; });
+        session->onProgress = [this](qint64 count, const QString &rate, bool &) {
             progress << count;
+            rates << rate;
         };
         session->onFinished = [this](const UpdateSession::Result &r) {
             EXPECT_FALSE(result.has_value()) << "the leg ended twice";
@@ -85,6 +86,8 @@ protected:
     std::unique_ptr<UpdateSession> session;
     QStringList trace;
     QList<qint64> progress;
+    QStringList rates; // the rate each progress event carried
+    qint64 fakeMs = 0;
     std::optional<UpdateSession::Result> result;
 };
 
@@ -212,9 +215,9 @@ TEST_F(SessionTest, ProgressTellsOfAStallAndOfAPause) {
         server.replies["REST"] = "350 Restarting.\r\n";
         session->setRetryPauses({60'000});
         QStringList notes;
-        session->onProgress = [&](qint64 count, bool &) {
+        session->onProgress = [&](qint64 count, const QString &rate, bool &) {
             progress << count;
-            notes << session->measure(count, 600000);
+            notes << rate;
         };
         ASSERT_TRUE(session->download(server.hostName(), updateName, 600000).ok());
         const qint64 sent = c.cuts > 0 ? server.cutAfter : server.payload.size();
@@ -242,11 +245,20 @@ TEST_F(SessionTest, ListingNeverReadGoesWithTheSession) {
     EXPECT_FALSE(LocalFiles::fileExists(listing));
 }
 
-TEST_F(SessionTest, RequestThatCannotStartRaisesAndLeavesTheSessionIdle) {
-    EXPECT_THROW((void)session->list(QString()), MwError);
+// What the client refuses comes back as the result of the call, like every other reason a leg
+// cannot start; nothing is reported and nothing is left.
+TEST_F(SessionTest, RequestThatCannotStartSaysWhyAndLeavesTheSessionIdle) {
+    using Problem = UpdateSession::Start::Problem;
+    const UpdateSession::Start listing = session->list(QString());
+    EXPECT_EQ(listing.problem, Problem::Request);
+    EXPECT_EQ(listing.errorText(), u"DNS lookup: invalid host name.");
     EXPECT_FALSE(session->running());
-    EXPECT_THROW((void)session->download(QString(), updateName, 0), MwError);
+    EXPECT_FALSE(LocalFiles::fileExists(session->listingPath()));
+    const UpdateSession::Start update =
+        session->download(QStringLiteral("srv\r\nDELE x"), updateName, 0);
+    EXPECT_EQ(update.problem, Problem::Request);
     EXPECT_FALSE(session->running());
+    EXPECT_FALSE(session->client()->Busy());
     EXPECT_FALSE(result.has_value());
     EXPECT_TRUE(updatesLeft().isEmpty());
 }
@@ -304,6 +316,11 @@ TEST_P(SiteSession, EndsOnceWithItsVerdict) {
     ASSERT_FALSE(progress.isEmpty());
     EXPECT_EQ(progress.last(), QFileInfo(published).size());
     EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+    // The event carries the rate: none at the first count, then one ("... KiB/s...").
+    EXPECT_TRUE(rates.first().isEmpty());
+    if (progress.size() > 1) {
+        EXPECT_TRUE(rates.last().contains(QStringLiteral("/s"))) << rates.join(u'|').toStdString();
+    }
 
     if (c.kind == Kind::Verified) {
         // Once the update's last byte is in, the log tells how much arrived in how long.
@@ -349,13 +366,48 @@ TEST_F(SessionTest, MissingUpdateFailsWithTheServersReply) {
 }
 
 TEST_F(SessionTest, NameThatIsNotPlainIsRefusedBeforeAnything) {
-    const SysResult started =
+    const UpdateSession::Start started =
         session->download(QStringLiteral("127.0.0.1:1"), QStringLiteral("../x"), 1);
-    EXPECT_FALSE(started.ok());
+    EXPECT_EQ(started.problem, UpdateSession::Start::Problem::Name);
     EXPECT_EQ(started.errorText(), refusedNameMessage(QStringLiteral("../x")));
     EXPECT_FALSE(session->running());
     EXPECT_FALSE(session->client()->Busy());
     EXPECT_TRUE(trace.isEmpty());
+    EXPECT_FALSE(result.has_value());
+}
+
+// Names that would show other than they are or that no file system takes, and a listed size
+// above max_update_size, are refused before anything is sent to the server.
+TEST_F(SessionTest, UpdatesRefusedBeforeAnyTransfer) {
+    struct Case {
+        const char *name;
+        QByteArray bytes; // the name as the server sends it
+        qint64 listed;
+        const char *reason;
+    };
+    const Case cases[] = {
+        {"right-to-left override", "invoice\xe2\x80\xaegpj.exe", 10, "not a plain file name"},
+        {"zero-width space", "set\xe2\x80\x8bup.exe", 10, "not a plain file name"},
+        {"300 bytes", QByteArray(296, 'n') + ".exe", 10, "name too long"},
+        {"8 GiB listed", updateName.toLatin1(), qint64(1) << 33,
+         "the listing gives 8589934592 bytes, more than the 4294967296 bytes of max_update_size "
+         "(MWUPD_MAX_UPDATE_SIZE)."},
+    };
+    ScriptedFtpServer server;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = QString::fromLatin1(c.bytes);
+        const UpdateSession::Start started = session->download(server.hostName(), name, c.listed);
+        EXPECT_FALSE(started.ok());
+        EXPECT_TRUE(started.errorText().startsWith(QStringLiteral("Refused to download")) &&
+                    started.errorText().contains(QLatin1String(c.reason)))
+            << started.errorText().toStdString();
+        EXPECT_FALSE(session->running());
+        EXPECT_FALSE(session->client()->Busy());
+        EXPECT_FALSE(QFileInfo::exists(updatesDirectory() + u'/' + name.left(255)));
+    }
+    QTest::qWait(100);
+    EXPECT_TRUE(server.commands().isEmpty()) << server.commands().join(u'\n').toStdString();
     EXPECT_FALSE(result.has_value());
 }
 
@@ -414,7 +466,7 @@ TEST_P(ScriptedSession, DeletesWhatItWroteAndStops) {
     server.finalReply = c.finalReply;
     makeSession({QStringLiteral("unused")}, 0); // these ends are not tried again
     // Cancel as a form does, from the progress it shows.
-    session->onProgress = [&](qint64 count, bool &) {
+    session->onProgress = [&](qint64 count, const QString &, bool &) {
         progress << count;
         if (c.cancelAtFirstProgress)
             session->cancel();

@@ -1,5 +1,4 @@
 #include "common/core/LocalFiles.h"
-#include "common/core/MwError.h"
 #include "common/core/UpdatePaths.h"
 #include "common/formkit/WindowHelpers.h"
 #include "ftp/ListingParser.h"
@@ -85,31 +84,30 @@ INSTANTIATE_TEST_SUITE_P(
                       ProgressCase{0, 5, false, "", 0},  // no expected size: no counter
                       ProgressCase{3, 1, true, "", 0})); // cancelled: abort, no counter
 
-// The counter beside Cancel keeps its text; the rate and the time left are the log's last
-// line, kept last while the download runs, once half a second has been measured.
+// The counter beside Cancel keeps its text; the rate and the time left the progress event
+// carries are the log's last line, kept last while the download runs.
 TEST(FtpSessionProgress, TheLogsLastLineTellsTheRateAndTheTimeLeft) {
     QWidget owner;
     TUPDftpDlg dialog(&owner);
     dialog.ExpectedSize = 10485760;
     dialog.Display->appendPlainText(QStringLiteral("< 150 Opening BINARY mode data connection"));
-    const QRegularExpression rateLine(
-        QStringLiteral("^[0-9.]+ (KiB|MiB)/s, ([0-9]+ min )?[0-9]+ s left$"));
     bool abort = false;
-    for (const qint64 count : {0, 1048576, 2097152}) {
-        dialog.FTPProgress(count, abort);
-        QTest::qWait(600); // the time the rate is measured over
-        if (count == 1048576) {
+    const struct {
+        qint64 count;
+        const char *rate;
+    } events[] = {{0, ""}, {1048576, "2.0 MiB/s, 5 s left"}, {2097152, "2.0 MiB/s, 4 s left"}};
+    for (const auto &event : events) {
+        dialog.FTPProgress(event.count, abort, QString::fromLatin1(event.rate));
+        if (event.count == 1048576) {
             QString line = QStringLiteral("< 226 Transfer complete");
             dialog.FTPDisplay(line); // a trace line in between
         }
     }
     const QStringList log = dialog.Display->toPlainText().split(u'\n');
     EXPECT_EQ(dialog.Label1->text(), u"2097152 of 10485760 bytes ");
-    EXPECT_TRUE(rateLine.match(log.last()).hasMatch()) << log.join(u'|').toStdString();
-    EXPECT_EQ(log.filter(rateLine).size(), 1) << log.join(u'|').toStdString();
-    EXPECT_EQ(log.mid(0, 2),
-              QStringList({QStringLiteral("< 150 Opening BINARY mode data connection"),
-                           QStringLiteral("< 226 Transfer complete")}));
+    EXPECT_EQ(log, QStringList({QStringLiteral("< 150 Opening BINARY mode data connection"),
+                                QStringLiteral("< 226 Transfer complete"),
+                                QStringLiteral("2.0 MiB/s, 4 s left")}));
 }
 
 TEST_F(FtpSessionDialogTest, ListingGivesRowsOfUpdatesAndConsumesTheFile) {
@@ -176,15 +174,19 @@ TEST_P(FailedListingTest, ShowsTheErrorUntilTheUserLeaves) {
 INSTANTIATE_TEST_SUITE_P(Leaving, FailedListingTest,
                          ::testing::Values(Leave::CancelButton, Leave::EscKey, Leave::CloseBox));
 
+// A request the client refuses is told in the error box before any session dialog shows.
 TEST_F(FtpSessionDialogTest, EmptySiteCannotStartTheRequest) {
     QList<ListingRow> rows{ListingRow{QStringLiteral("stale"), QString(), 0}};
-    try {
-        FetchListing(&owner, QString(), rows);
-        ADD_FAILURE() << "no error raised";
-    } catch (const MwError &e) {
-        EXPECT_EQ(e.message(), QStringLiteral("DNS lookup: invalid host name."));
-    }
+    QString told;
+    ModalDriver driver({on("QMessageBox", [&](QWidget *box) {
+        told = static_cast<QMessageBox *>(box)->text();
+        static_cast<QMessageBox *>(box)->accept();
+        return true;
+    })});
+    EXPECT_FALSE(FetchListing(&owner, QString(), rows));
+    EXPECT_EQ(told, QStringLiteral("DNS lookup: invalid host name."));
     EXPECT_TRUE(rows.isEmpty());
+    EXPECT_EQ(topModal<TUPDftpDlg>(), nullptr);
 }
 
 TEST_F(FtpSessionDialogTest, VerifiedDownloadIsMadeExecutable) {

@@ -8,8 +8,11 @@
 // timeout MW_ROAD_TIMEOUT_S's (seconds; the session's when it is not set).
 #include "common/core/LocalFiles.h"
 #include "common/core/MwError.h"
+#include "common/core/PrivateFiles.h"
 #include "common/core/Settings.h"
 #include "common/core/UpdatePaths.h"
+#include "common/core/UpdateSignature.h"
+#include "ftp/ClientRequest.h"
 #include "ftp/UpdateRoad.h"
 #include "ftp/UpdateSession.h"
 #include "ftpclient/TFtpClient.h"
@@ -31,6 +34,8 @@ const char *kindName(UpdateRoad::Result::Kind kind) {
         return "Failed";
     case UpdateRoad::Result::Kind::Cancelled:
         return "Cancelled";
+    case UpdateRoad::Result::Kind::Listed: // not a road's end
+        break;
     }
     return "?";
 }
@@ -51,8 +56,14 @@ int main(int argc, char **argv) {
                      argv[0]);
         return 2;
     }
-    if (const std::optional<QString> problem = makeUpdatesDirectory()) {
-        std::fprintf(stderr, "%s\n", qPrintable(*problem));
+    const QString name = QString::fromLocal8Bit(argv[3]);
+    if (!isPlainFileName(name) || !isPlainFileName(signatureFileName(name))) {
+        std::fprintf(stderr, "%s\n", qPrintable(refusedNameMessage(name)));
+        return 1;
+    }
+    const SysValue<CheckedDirectory> directory = openUpdatesDirectory();
+    if (!directory) {
+        std::fprintf(stderr, "%s\n", qPrintable(directory.errorText()));
         return 1;
     }
     TFtpClient client;
@@ -99,8 +110,11 @@ int main(int argc, char **argv) {
     };
     clock.start();
     try {
+        ClientRequest site;
+        site.host = client.HostName;
+        site.directory = client.HostDirName;
         const SysResult started =
-            road.start(QString::fromLocal8Bit(argv[3]), 0, {QString::fromLocal8Bit(argv[4])});
+            road.start(site, *directory, name, 0, {QString::fromLocal8Bit(argv[4])});
         if (!started) {
             std::fprintf(stderr, "%s\n", qPrintable(started.errorText()));
             return 1;

@@ -8,6 +8,7 @@
 #include "common/formkit/FormKit.h"
 #include "common/formkit/WindowHelpers.h"
 #include "ftp/ListingParser.h"
+#include "ftpclient/TFtpClient.h"
 #include "standalone/UPDateDlg.h"
 #include "standalone/UPDdirDlg.h"
 #include "tests/standalone/ProgramTestSupport.h"
@@ -472,6 +473,29 @@ TEST_F(ProgramTest, NothingChosenShowsTheStartViewAndCancelEndsAtOnce) {
     EXPECT_EQ(dialog.exec(), 2);
     EXPECT_EQ(beeps.heard, std::vector<quint16>{MB_OK});
     EXPECT_FALSE(LocalFiles::directoryExists(updatesDirectory()));
+}
+
+// The listing's end comes from inside the client's socket handler; the selection dialog's
+// modal loop runs only once that handler has returned, from the event loop itself.
+TEST_F(ProgramTest, TheSelectionDialogOpensOutsideTheClientsSocketHandler) {
+    site.publish(kUpdate, "x");
+    TUPDateMwDlg dialog(nullptr);
+    std::optional<int> eventsRunning;
+    ModalDriver driver(
+        {pressOk(dialog),
+         when(
+             "the selection dialog", [] { return topModal<TUPDdirectoryDlg>() != nullptr; },
+             [&] {
+                 // The driver runs inside the selection dialog's modal loop.
+                 eventsRunning = TFtpClient::eventsRunning();
+                 press(topModal<TUPDdirectoryDlg>()->CancelBtn);
+             }),
+         when(
+             "the start view", [&dialog] { return dialog.OkBtn->isEnabled(); },
+             [&] { dialog.done(mrCancel); })});
+    dialog.exec();
+    ASSERT_TRUE(eventsRunning.has_value()) << "the selection dialog did not open";
+    EXPECT_EQ(*eventsRunning, 0);
 }
 
 // Before Ok: Cancel (or Esc, which presses it) marks the session cancelled and then closes;

@@ -8,8 +8,6 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
-#include <QRegularExpression>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -91,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ProgressCase{0, 50, false, "", 0, false},
                       ProgressCase{12345, 6172, true, "", 0, true}));
 
-// Once half a second has been measured, the bar tells the rate and the time left beside its
+// Once the progress event carries a rate, the bar tells it and the time left beside its
 // percentage; the counter keeps its text.
 TEST(ProgramProgress, TheBarShowsThePercentageTheRateAndTheTimeLeft) {
     TUPDateMwDlg dialog(nullptr);
@@ -99,16 +97,11 @@ TEST(ProgramProgress, TheBarShowsThePercentageTheRateAndTheTimeLeft) {
     bool abort = false;
     dialog.FTPProgress(0, abort);
     EXPECT_EQ(dialog.ProgressBar->text(), u"0%");
-    QTest::qWait(600); // the time the rate is measured over
-    dialog.FTPProgress(1048576, abort);
+    dialog.FTPProgress(1048576, abort, QStringLiteral("2.0 MiB/s, 5 s left"));
     EXPECT_EQ(dialog.Panel1->text(),
               counterText(dialog.Panel1, "1048576 of 10485760 bytes", "1.0 MiB of 10.0 MiB"));
-    const QString bar = dialog.ProgressBar->text();
-    EXPECT_TRUE(QRegularExpression(
-                    QStringLiteral("^10%   [0-9.]+ (KiB|MiB)/s, ([0-9]+ min )?[0-9]+ s left$"))
-                    .match(bar)
-                    .hasMatch())
-        << bar.toStdString();
+    EXPECT_EQ(dialog.ProgressBar->text(), u"10%   2.0 MiB/s, 5 s left");
+    EXPECT_EQ(dialog.ProgressBar->accessibleDescription(), u"2.0 MiB/s, 5 s left");
 }
 
 } // namespace
