@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <optional>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -98,6 +99,13 @@ SysResult FtpDataConnection::listen(const QHostAddress &localAddress,
 
 quint16 FtpDataConnection::port() const {
     return listener_ ? listener_->serverPort() : 0;
+}
+
+bool FtpDataConnection::hasWaitingPeer() const {
+    if (!listener_ || !listener_->isListening())
+        return false;
+    pollfd waiting{static_cast<int>(listener_->socketDescriptor()), POLLIN, 0};
+    return ::poll(&waiting, 1, 0) > 0 && (waiting.revents & POLLIN) != 0;
 }
 
 void FtpDataConnection::close() {

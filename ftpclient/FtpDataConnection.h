@@ -37,6 +37,8 @@ public:
     // Starts listening on localAddress (any free port) for a connection from allowedPeer.
     SysResult listen(const QHostAddress &localAddress, const QHostAddress &allowedPeer);
     quint16 port() const;
+    // Active mode: a connection is waiting to be accepted (it may carry bytes already).
+    bool hasWaitingPeer() const;
     // Encrypts the connection once it is up: called before listen or connectTo.
     void useTls(const FtpDataTls &tls) { tls_ = tls; }
     // Connects to peer:port; onAccepted once connected, onError when that fails (both from

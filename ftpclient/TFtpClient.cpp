@@ -20,6 +20,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -91,6 +93,7 @@ private:
     void dataAccepted();
     bool createLocalFile();
     void dataArrived(const ReceiveBuffer &piece);
+    bool dataStillDelivers() const;
     void dataEnded();
     void abortTransfer();
     void completeIfDone();
@@ -121,6 +124,7 @@ private:
     QString resultText_;
     // The transfer.
     bool transferAnswered_ = false; // 226/250 seen
+    bool transferStarted_ = false;  // the transfer command's 1xx seen
     bool dataDone_ = false;         // the data connection ended after all its bytes
     bool aborted_ = false;          // OnProgress asked to stop
     bool fileCreated_ = false;      // the local file was made (or its making failed)
@@ -131,6 +135,9 @@ private:
     bool dataConnected_ = false;
     qint64 count_ = 0;
     qint64 restartAt_ = 0; // RestartAt as the request started
+    // A failure reply to the transfer that came while its data connection still delivered
+    // bytes: kept until that connection ends, so the bytes sent before it count.
+    std::optional<std::pair<quint16, QString>> failureAfterData_;
     // Encryption: what is trusted, whether the control connection is encrypted (and so are
     // the data connections), the certificate it accepted, and why a handshake was refused.
     FtpTlsPolicy tls_;
@@ -173,8 +180,9 @@ void TFtpClientPrivate::start(TFtpRequest request) {
     sessionConnected_ = false;
     result_ = 0;
     resultText_.clear();
-    transferAnswered_ = dataDone_ = aborted_ = fileCreated_ = false;
+    transferAnswered_ = transferStarted_ = dataDone_ = aborted_ = fileCreated_ = false;
     activeData_ = dataConnected_ = false;
+    failureAfterData_.reset();
     passiveTarget_.clear();
     tls_ = FtpTlsPolicy(q->Tls, endpoint.host);
     encrypted_ = false;
@@ -329,6 +337,8 @@ FtpRequestPlan TFtpClientPrivate::plan() const {
 
 // Carries out what the step table decides for the reply.
 void TFtpClientPrivate::handleReply(const FtpReply &reply) {
+    if (step_ == FtpStep::Transfer && reply.code / 100 == 1)
+        transferStarted_ = true;
     const FtpDecision decision = nextFtpStep(step_, plan(), reply);
     if (!decision.note.isEmpty() && !display(decision.note))
         return;
@@ -347,6 +357,13 @@ void TFtpClientPrivate::handleReply(const FtpReply &reply) {
         transferAnswered_ = true;
         return completeIfDone();
     case FtpDecision::Action::Quit:
+        // A server that cuts a transfer it had begun (1xx) closes the data connection and
+        // then replies (426, 451); its bytes may still wait to be read, so the failure waits
+        // for their end. A refusal before the start (425, 550) ends at once.
+        if (step_ == FtpStep::Transfer && transferStarted_ && dataStillDelivers()) {
+            failureAfterData_.emplace(decision.error, decision.text);
+            return restartTimer();
+        }
         // 425: the server could not open the data connection.
         return quitWith(decision.error, decision.error == 425
                                             ? withDataConnectionHint(decision.text)
@@ -478,6 +495,8 @@ void TFtpClientPrivate::watchDataConnection() {
         const bool connecting = step_ == FtpStep::DataConnect;
         releaseLater(data_);
         file_.abandon();
+        if (failureAfterData_) // the server's own reply says more than the socket's error
+            return quitWith(failureAfterData_->first, failureAfterData_->second);
         if (connecting)
             return quitWith(ftpErrDataConnection,
                             QCoreApplication::translate(
@@ -563,10 +582,17 @@ void TFtpClientPrivate::dataArrived(const ReceiveBuffer &piece) {
         abortTransfer();
 }
 
+bool TFtpClientPrivate::dataStillDelivers() const {
+    return data_ && !dataDone_ && !aborted_ &&
+           (dataConnected_ || (activeData_ && data_->hasWaitingPeer()));
+}
+
 void TFtpClientPrivate::dataEnded() {
     restartTimer();
     releaseLater(data_);
     dataDone_ = true;
+    if (failureAfterData_)
+        return quitWith(failureAfterData_->first, failureAfterData_->second);
     if (const SysResult closed = file_.close(); !closed)
         return quitWith(ftpErrLocalFile, closed.errorText());
     completeIfDone();
@@ -608,6 +634,8 @@ void TFtpClientPrivate::quitWith(quint16 error, const QString &text) {
 void TFtpClientPrivate::timedOut() {
     if (step_ == FtpStep::Quit)
         return finish(result_, resultText_);
+    if (failureAfterData_)
+        return finish(failureAfterData_->first, failureAfterData_->second);
     finish(ftpErrTimeout, timeoutText());
 }
 

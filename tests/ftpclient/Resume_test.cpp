@@ -100,3 +100,35 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto &param) { return std::string(param.param.name); });
 
 } // namespace
+
+namespace {
+
+// A server that cuts a transfer may answer 426 before its last bytes are read: the request
+// still fails with the server's reply, and every byte the server sent counts, so a resume
+// asks for what is really missing. In both data modes.
+TEST(CutTransfer, CountsTheBytesSentBeforeAnEarlyFailureReply) {
+    const QByteArray content(8000, 'u');
+    for (const bool passive : {true, false}) {
+        SCOPED_TRACE(passive ? "passive" : "active");
+        ScriptedFtpServer server;
+        server.files["mwup0101.exe"] = content;
+        server.cutTransfers = 1;
+        server.cutAfter = 3000;
+        server.cutReplyFirst = true;
+        QTemporaryDir local;
+        TFtpClient client;
+        FtpRecorder rec(client);
+        client.HostName = server.hostName();
+        client.Passive = passive;
+        client.HostFileName = QStringLiteral("mwup0101.exe");
+        client.LocalFileName = local.filePath(QStringLiteral("out"));
+        client.Timeout = 5;
+        client.ReceiveAsync();
+        ASSERT_TRUE(rec.waitDone());
+        EXPECT_EQ(rec.error(), 426) << rec.errorAtDone.toStdString();
+        ASSERT_FALSE(rec.progress.isEmpty());
+        EXPECT_EQ(rec.progress.last(), 3000);
+    }
+}
+
+} // namespace

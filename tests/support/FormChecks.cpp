@@ -17,21 +17,6 @@
 
 namespace {
 
-QString nameOf(const QWidget *widget) {
-    return widget->objectName() + u' ' + QLatin1String(widget->metaObject()->className());
-}
-
-// Qt's own parts of a composite control (scroll bars, viewports, a drop-down's popup) are
-// not the form's controls.
-bool isFormControl(const QWidget *widget, const QWidget *form) {
-    if (widget->window() != form)
-        return false;
-    for (const QWidget *w = widget; w != nullptr && w != form; w = w->parentWidget())
-        if (w->objectName().startsWith(QLatin1String("qt_")))
-            return false;
-    return true;
-}
-
 // Colours of the active group: a disabled control's text is dimmed by design.
 
 // The colour a widget's background shows: its own when it fills it, else what lies behind.
@@ -97,7 +82,7 @@ QStringList unreadableTexts(QWidget *form) {
             continue;
         const double ratio = contrastRatio(colours->text, colours->background);
         if (ratio < kReadableContrast)
-            found << nameOf(widget) + QStringLiteral(": %1").arg(ratio, 0, 'f', 2);
+            found << formControlName(widget) + QStringLiteral(": %1").arg(ratio, 0, 'f', 2);
     }
     return found;
 }
@@ -111,7 +96,20 @@ QStringList unnamedControls(QWidget *form) {
             continue;
         QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(widget);
         if (accessible == nullptr || accessible->text(QAccessible::Name).trimmed().isEmpty())
-            found << nameOf(widget);
+            found << formControlName(widget);
     }
     return found;
+}
+
+QString formControlName(const QWidget *widget) {
+    return widget->objectName() + u' ' + QLatin1String(widget->metaObject()->className());
+}
+
+bool isFormControl(const QWidget *widget, const QWidget *form) {
+    if (widget->window() != form)
+        return false;
+    for (const QWidget *w = widget; w != nullptr && w != form; w = w->parentWidget())
+        if (w->objectName().startsWith(QLatin1String("qt_")))
+            return false;
+    return true;
 }

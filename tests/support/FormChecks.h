@@ -4,9 +4,17 @@
 // their background in any palette, and a name for everything a screen reader reaches.
 
 #include <QPalette>
+#include <QString>
 #include <QStringList>
 
 class QWidget;
+
+// How the checks name a control: "<object name> <class>".
+QString formControlName(const QWidget *widget);
+
+// Whether the widget is one of the form's own controls: Qt's own parts of a composite control
+// (scroll bars, viewports, a drop-down's popup) are not.
+bool isFormControl(const QWidget *widget, const QWidget *form);
 
 // A dark palette, as a dark desktop theme gives it (light text on dark grey).
 QPalette darkPalette();

@@ -1,5 +1,7 @@
 #include "tests/support/FormFit.h"
 
+#include "tests/support/FormChecks.h"
+
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QComboBox>
@@ -19,20 +21,6 @@
 
 namespace {
 
-QString nameOf(const QWidget *widget) {
-    return widget->objectName() + u' ' + QLatin1String(widget->metaObject()->className());
-}
-
-// Qt's own parts of a composite control are not the form's controls.
-bool isFormControl(const QWidget *widget, const QWidget *form) {
-    if (widget->window() != form)
-        return false;
-    for (const QWidget *w = widget; w != nullptr && w != form; w = w->parentWidget())
-        if (w->objectName().startsWith(QLatin1String("qt_")))
-            return false;
-    return true;
-}
-
 // The text as it is drawn: a single '&' marks the mnemonic and is not shown.
 QString shownText(QString text) {
     text.replace(QLatin1String("&&"), QStringLiteral("\x01"));
@@ -43,7 +31,7 @@ QString shownText(QString text) {
 
 QString tooBig(const QWidget *widget, const QString &text, int needs, int has) {
     return QStringLiteral("%1: \"%2\" needs %3 px, has %4 px")
-        .arg(nameOf(widget), text, QString::number(needs), QString::number(has));
+        .arg(formControlName(widget), text, QString::number(needs), QString::number(has));
 }
 
 // The height wrapped text takes at `width` in `font`; its width too, when a word is wider.
@@ -176,26 +164,28 @@ QStringList misreadControls(QWidget *form) {
             continue;
         QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(widget);
         if (accessible == nullptr || accessible->role() == QAccessible::NoRole) {
-            found << nameOf(widget) + QStringLiteral(": no role");
+            found << formControlName(widget) + QStringLiteral(": no role");
             continue;
         }
         if (accessible->role() != *roleOfKind(widget))
-            found << nameOf(widget) + QStringLiteral(": role %1").arg(int(accessible->role()));
+            found << formControlName(widget) +
+                         QStringLiteral(": role %1").arg(int(accessible->role()));
         const auto *label = qobject_cast<QLabel *>(widget);
         if (label == nullptr || label->text().isEmpty())
             continue;
         const QString visible = shownText(label->text());
         if (accessible->text(QAccessible::Name) != visible)
-            found << nameOf(widget) + QStringLiteral(": named \"%1\", shows \"%2\"")
-                                          .arg(accessible->text(QAccessible::Name), visible);
+            found << formControlName(widget) +
+                         QStringLiteral(": named \"%1\", shows \"%2\"")
+                             .arg(accessible->text(QAccessible::Name), visible);
         if (QAccessibleTextInterface *text = accessible->textInterface();
             text != nullptr && text->text(0, text->characterCount()) != visible)
-            found << nameOf(widget) + QStringLiteral(": its text reads \"%1\"")
-                                          .arg(text->text(0, text->characterCount()));
+            found << formControlName(widget) + QStringLiteral(": its text reads \"%1\"")
+                                                   .arg(text->text(0, text->characterCount()));
     }
     const QWidget *first = form->focusWidget();
     if (first == nullptr || qobject_cast<const QLabel *>(first) != nullptr)
         found << QStringLiteral("first focus: %1")
-                     .arg(first ? nameOf(first) : QStringLiteral("none"));
+                     .arg(first ? formControlName(first) : QStringLiteral("none"));
     return found;
 }

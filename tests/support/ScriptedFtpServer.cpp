@@ -10,7 +10,9 @@
 
 namespace {
 constexpr int kPiecePauseMs = 15;
-}
+// How long a cut transfer whose reply goes first holds back its bytes.
+constexpr int kCutDataDelayMs = 200;
+} // namespace
 
 ScriptedFtpServer::ScriptedFtpServer()
     : listener_(new QTcpServer(this))
@@ -213,6 +215,16 @@ void ScriptedFtpServer::runData(QTcpSocket *socket, bool foreign) {
     const QByteArray file = retrieved_;
     auto send = [this, socket, foreign, ended, offset, cut, file] {
         const QByteArray bytes = foreign ? forgedPayload : files.value(file, payload).mid(offset);
+        if (cut && cutReplyFirst) {
+            answered_ = true;
+            cut_ = false;
+            queue(cutReply);
+            QTimer::singleShot(kCutDataDelayMs, socket, [socket, piece = bytes.left(cutAfter)] {
+                socket->write(piece);
+                socket->disconnectFromHost();
+            });
+            return;
+        }
         if (cut) {
             socket->write(bytes.left(cutAfter));
             socket->disconnectFromHost();
@@ -246,5 +258,7 @@ void ScriptedFtpServer::runData(QTcpSocket *socket, bool foreign) {
 }
 
 void ScriptedFtpServer::dataClosed() {
+    if (std::exchange(answered_, false))
+        return;
     queue(std::exchange(cut_, false) ? cutReply : finalReply);
 }

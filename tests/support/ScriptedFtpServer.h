@@ -85,6 +85,9 @@ public:
     int cutTransfers = 0;
     qsizetype cutAfter = 0;
     Reply cutReply = "426 Connection closed; transfer aborted.\r\n";
+    // The cut transfer answers cutReply first and sends its bytes a moment later: the order
+    // a client meets when the reply overtakes the last data on the way.
+    bool cutReplyFirst = false;
     QByteArray cutOnly;
     QMap<QByteArray, int> unanswered;
     // The address the 227 reply to PASV names (the port is always passivePort()).
@@ -119,7 +122,8 @@ private:
     quint16 dataPort_ = 0;
     QStringList commands_;
     int connections_ = 0;
-    qint64 restartAt_ = 0; // the offset of a REST answered with 350, for the next RETR
-    bool cut_ = false;     // the running transfer is cut short
-    QByteArray retrieved_; // the argument of the running RETR (empty for LIST)
+    qint64 restartAt_ = 0;  // the offset of a REST answered with 350, for the next RETR
+    bool cut_ = false;      // the running transfer is cut short
+    bool answered_ = false; // the running transfer's reply went out before its data ended
+    QByteArray retrieved_;  // the argument of the running RETR (empty for LIST)
 };
