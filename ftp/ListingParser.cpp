@@ -203,3 +203,8 @@ void ParseListing(QList<ListingRow> &target, const QString &path) {
     if (const std::optional<QStringList> lines = consumeListingFile(path))
         target = listingRows(*lines);
 }
+
+QString noUpdateListedText() {
+    return QCoreApplication::translate("ListingParser",
+                                       "The site lists no update (no file ending in .exe).");
+}

@@ -39,6 +39,8 @@ QStringList checkedListingLines(const QByteArray &data);
 
 // True when the line ends in ".exe" in any letter case, with nothing after it.
 bool isUpdateLine(const QString &line);
+// What a selection of updates says when the listing holds none.
+QString noUpdateListedText();
 
 // The file name of a listing line: the rest of the line after field 7 (fields separated by
 // runs of spaces), so a name keeps the spaces inside it; for a symbolic link ("l" first) the

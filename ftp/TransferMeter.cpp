@@ -126,3 +126,13 @@ QString TransferMeter::summaryText() const {
         .arg(byteSizeText(lastCount_), durationText(elapsedMs / 1000.0),
              byteSizeText(std::llround(static_cast<double>(lastCount_) * 1000.0 / elapsedMs)));
 }
+
+QString stalledText() {
+    return QCoreApplication::translate("TransferProgress", "stalled");
+}
+
+QString waitingToTryAgainText(qint64 pauseLeftMs) {
+    const qint64 seconds = (std::max<qint64>(pauseLeftMs, 0) + 999) / 1000;
+    return QCoreApplication::translate("TransferProgress", "waiting to try again (%1 s)")
+        .arg(seconds);
+}

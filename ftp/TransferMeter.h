@@ -52,3 +52,8 @@ private:
     qint64 lastAt_ = 0;
     std::optional<double> rate_;
 };
+
+// What a progress shows in place of the rate while no byte arrives: "stalled", and during
+// the pause before a new try "waiting to try again (N s)" (whole seconds, rounded up).
+QString stalledText();
+QString waitingToTryAgainText(qint64 pauseLeftMs);

@@ -2,23 +2,6 @@
 
 #include "ftpclient/TFtpClient.h"
 
-#include <QCoreApplication>
-
-#include <algorithm>
-
-namespace {
-
-QString lostAfter(qint64 received, qint64 expected) {
-    if (expected > 0)
-        return QCoreApplication::translate("TransferResume", "Connection lost after %1 of %2 bytes")
-            .arg(received)
-            .arg(expected);
-    return QCoreApplication::translate("TransferResume", "Connection lost after %1 bytes")
-        .arg(received);
-}
-
-} // namespace
-
 bool isResumableFailure(quint16 error) {
     switch (error) {
     case ftpErrSocket:
@@ -31,24 +14,4 @@ bool isResumableFailure(quint16 error) {
     default:
         return false;
     }
-}
-
-int resumePauseMs(const ResumeLimits &limits, int attempt) {
-    const int doublings = std::clamp(attempt - 2, 0, 16);
-    return static_cast<int>(
-        std::min<qint64>(qint64(limits.firstPauseMs) << doublings, 60 * 60 * 1000));
-}
-
-bool mayResume(const ResumeLimits &limits, int attempt, qint64 elapsedMs) {
-    return attempt <= limits.tries && elapsedMs + resumePauseMs(limits, attempt) < limits.totalMs;
-}
-
-QString resumeLine(qint64 received, qint64 expected, int attempt, int tries) {
-    return QCoreApplication::translate("TransferResume", "%1; resuming (try %2 of %3)...")
-        .arg(lostAfter(received, expected), QString::number(attempt), QString::number(tries));
-}
-
-QString giveUpLine(qint64 received, qint64 expected) {
-    return QCoreApplication::translate("TransferResume", "%1; no more tries.")
-        .arg(lostAfter(received, expected));
 }

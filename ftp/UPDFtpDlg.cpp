@@ -180,12 +180,19 @@ void TUPDftpDlg::FTPRequestDone(const UpdateSession::Result &result) {
         for (QString line : result.lines)
             FTPDisplay(line);
         Ended = Cancelled ? RunEnd::Cancelled : RunEnd::Failed;
+        // Nothing is left to cancel: the button leaves the dialog, as after a refusal.
+        CancelBtn->setText(tr("Close"));
         return;
     case Kind::Refused:
+        for (const QString &line : result.lines)
+            Display->addLine(line);
+        Ended = RunEnd::Refused;
+        CancelBtn->setText(tr("Close"));
+        return;
     case Kind::Cancelled:
         for (const QString &line : result.lines)
             Display->addLine(line);
-        Ended = result.kind == Kind::Refused ? RunEnd::Refused : RunEnd::Cancelled;
+        Ended = RunEnd::Cancelled;
         return;
     }
 }

@@ -101,7 +101,8 @@ SysResult UpdateRoad::start(const ClientRequest &site, const CheckedDirectory &d
     signatureTooLong_ = false;
     digest_.reset();
     attempt_ = 1;
-    sinceFirstLoss_.invalidate();
+    signatureAttempt_ = 1;
+    retry.restart();
 
     hasher_ = std::make_unique<BackgroundDigest>();
     stage_ = Stage::Update;
@@ -147,6 +148,8 @@ void UpdateRoad::cancel() {
 
 // The update's buffers go to the hash as they are; the short signature is kept as text.
 void UpdateRoad::dataReceived(const ReceiveBuffer &piece) {
+    if (piece.size() > 0)
+        retry.progressed();
     if (stage_ == Stage::Update) {
         hasher_->add(piece);
         received_ += piece.size();
@@ -160,6 +163,11 @@ void UpdateRoad::requestDone(quint16 error) {
         updateDone(error);
     else if (stage_ == Stage::Signature)
         signatureDone(error);
+}
+
+void UpdateRoad::sessionConnected(quint16 error) {
+    if (running())
+        tryConnected_ = error == 0;
 }
 
 QString ftpErrorLine(const TFtpClient &client, quint16 error) {
@@ -177,6 +185,18 @@ void UpdateRoad::receiveUpdate() {
     update.byteLimit = expectedSize_ > 0 ? expectedSize_ : maxUpdateSize;
     update.restartAt = received_;
     apply(update);
+    tryConnected_ = false;
+    client_->ReceiveAsync();
+}
+
+// The signature's RETR, kept in memory only; a new try starts it from its first byte.
+void UpdateRoad::receiveSignature() {
+    ClientRequest signature;
+    signature.file = signatureFileName(name_); // no local file: kept in memory only
+    signature.byteLimit = kMaxSignatureBytes;
+    apply(signature);
+    signatureText_.clear();
+    tryConnected_ = false;
     client_->ReceiveAsync();
 }
 
@@ -188,14 +208,12 @@ void UpdateRoad::updateDone(quint16 error) {
                             QCoreApplication::translate(
                                 "UpdateRoad", "The server sent more than the listed %1 bytes.")
                                 .arg(expectedSize_)));
-    if (error != 0 && mayResumeAfter(error))
-        return pauseBeforeResume();
+    if (error != 0 && isResumableFailure(error))
+        return retryOrGiveUp(error);
     if (error != 0) {
         Result result = resultOf(Result::Kind::Failed, client_->ErrorMessage(), error);
         result.lines << ftpErrorLine(*client_, error);
-        if (received_ > 0 && isResumableFailure(error))
-            result.lines << giveUpLine(received_, expectedSize_);
-        else if (attempt_ > 1)
+        if (attempt_ > 1 && received_ > 0)
             result.lines << QCoreApplication::translate("UpdateRoad",
                                                         "The download cannot be resumed.");
         return end(result);
@@ -216,15 +234,11 @@ void UpdateRoad::updateDone(quint16 error) {
                                      : identity.errorText()));
     identity_ = *identity;
     hasher_->finish([this](const QByteArray &digest) { digestReady(digest); });
-    ClientRequest signature;
-    signature.file = signatureFileName(name_); // no local file: kept in memory only
-    signature.byteLimit = kMaxSignatureBytes;
-    apply(signature);
     enter(Stage::Signature);
     if (stage_ != Stage::Signature)
         return; // the stage's handler cancelled the road
     try {
-        client_->ReceiveAsync();
+        receiveSignature();
     } catch (const MwError &problem) {
         // Boundary: this runs in the client's end-of-request event, where no form's guarded
         // handler stands above it; the road ends with the error as its result, which the
@@ -233,30 +247,40 @@ void UpdateRoad::updateDone(quint16 error) {
     }
 }
 
-// A transfer that broke off after some bytes may be resumed, within the bounds.
-bool UpdateRoad::mayResumeAfter(quint16 error) {
-    if (received_ <= 0 || !isResumableFailure(error))
-        return false;
-    if (!sinceFirstLoss_.isValid())
-        sinceFirstLoss_.start();
-    return mayResume(resumeLimits, attempt_ + 1, sinceFirstLoss_.elapsed());
-}
-
-// The client has ended its request and is idle: cancel() during the pause ends the road.
-void UpdateRoad::pauseBeforeResume() {
-    ++attempt_;
+// A step that failed in a way the network explains: tried again after a pause while the
+// budget lasts, else the road ends Failed with the step that gave up. The client has ended
+// its request and is idle: cancel() during the pause ends the road.
+void UpdateRoad::retryOrGiveUp(quint16 error) {
+    const Stage stage = stage_;
+    const RetryStep step = stage == Stage::Update ? RetryStep::Update : RetryStep::Signature;
+    const std::optional<qint64> pause = retry.nextPause();
+    if (!pause) {
+        // A download that never reached the server says so; a later step names itself.
+        const bool neverConnected = stage == Stage::Update && received_ == 0 && !tryConnected_;
+        Result result = resultOf(Result::Kind::Failed, client_->ErrorMessage(), error);
+        result.lines << ftpErrorLine(*client_, error)
+                     << budgetSpentLine(neverConnected ? RetryStep::Connect : step,
+                                        retry.budgetMs(), received_, expectedSize_);
+        return end(result);
+    }
+    int &attempt = stage == Stage::Update ? attempt_ : signatureAttempt_;
+    ++attempt;
     log(QStringLiteral("! ") + client_->ErrorMessage());
-    log(resumeLine(received_, expectedSize_, attempt_, resumeLimits.tries));
-    if (stage_ != Stage::Update)
+    log(retryLine(tryConnected_ ? step : RetryStep::Connect, *pause, attempt, retry.leftMs(),
+                  received_, expectedSize_));
+    if (stage_ != stage)
         return; // the log's handler cancelled the road
-    pause_.start(resumePauseMs(resumeLimits, attempt_));
+    pause_.start(static_cast<int>(*pause));
 }
 
 void UpdateRoad::resume() {
-    if (stage_ != Stage::Update || !client_)
+    if ((stage_ != Stage::Update && stage_ != Stage::Signature) || !client_)
         return;
     try {
-        receiveUpdate();
+        if (stage_ == Stage::Update)
+            receiveUpdate();
+        else
+            receiveSignature();
     } catch (const MwError &problem) {
         // Boundary: this runs in the pause timer's event, where no form's guarded handler
         // stands above it; the road ends with the error as its result.
@@ -280,6 +304,8 @@ void UpdateRoad::signatureDone(quint16 error) {
                                         "started.")
                 .arg(signatureFileName(name_), QString::number(kMaxSignatureBytes))));
     }
+    if (error != 0 && isResumableFailure(error))
+        return retryOrGiveUp(error);
     if (error != 0) {
         // A permanent reply means the site has no signature; anything else is a failure.
         const bool missing = error >= 500 && error < 600;

@@ -16,22 +16,26 @@
 // its requests into the client with applyRequest (ClientRequest.h) and never touches the
 // client's events.
 //
-// An update's transfer that ends early by a timeout, a reset or a closed connection after
-// some bytes have arrived is resumed: after a pause the road reconnects and continues the
-// file where it stopped (REST, then RETR; the digest simply goes on, since the bytes arrive
-// in order), within the bounds of resumeLimits (TransferResume.h). Each try keeps the
-// client's timeout; onLog tells the log what happens. The road stays in Stage::Update.
+// A step that fails in a way the network explains (isResumableFailure: a timeout, a reset, a
+// refused or unreachable connection, 421/425/426) is tried again after a pause, for as long
+// as the retry budget allows (RetryBudget.h, counted from the last byte of either transfer):
+// the update's transfer continues the file where it stopped (REST, then RETR; the digest
+// simply goes on, since the bytes arrive in order), or starts again when no byte had arrived;
+// the signature's transfer starts again, and the complete update waits for it. Each try keeps
+// the client's timeout; onLog tells the log which step is tried again, why, the try and the
+// budget left, and the road's result which step gave up once the budget is spent.
 
 #include "common/core/PrivateFiles.h"
 #include "common/core/Settings.h"
 #include "common/core/SysResult.h"
+#include "common/core/VerifiedUpdate.h"
 #include "ftp/ClientRequest.h"
 #include "ftp/LegOutcome.h"
+#include "ftp/RetryBudget.h"
 #include "ftp/TransferResume.h"
 #include "ftpclient/ReceiveBuffer.h"
 #include "ftpclient/TFtpClient.h"
 
-#include <QElapsedTimer>
 #include <QPointer>
 #include <QStringList>
 #include <QTimer>
@@ -76,15 +80,18 @@ public:
     // The client's events while the road runs, handed on by the session.
     void requestDone(quint16 error);
     void dataReceived(const ReceiveBuffer &piece);
+    // The client's control connection came up (error 0) or could not be made.
+    void sessionConnected(quint16 error);
 
     bool running() const { return stage_ != Stage::Idle && stage_ != Stage::Ended; }
     Stage stage() const { return stage_; }
     QString updatePath() const { return updatePath_; }
     qint64 received() const { return received_; }
-    // The update's transfer now running or awaited (1 until a resume).
+    // The update's transfer now running or awaited (1 until a retry).
     int attempt() const { return attempt_; }
-    // True while the road waits to resume.
+    // True while the road waits to try a step again; how long it still waits.
     bool pausing() const { return pause_.isActive(); }
+    qint64 pauseLeftMs() const { return pause_.isActive() ? pause_.remainingTime() : 0; }
 
     // Says why `name` cannot be saved in `directory` when it is longer than the directory's
     // file system takes ("name too long").
@@ -92,8 +99,8 @@ public:
     // Why an update whose listing gives `size` bytes, more than maxUpdateSize, is refused.
     QString tooLargeMessage(const QString &name, qint64 size) const;
 
-    // The bounds on resuming; tests shorten the pauses.
-    ResumeLimits resumeLimits;
+    // How long failed steps are tried again; tests shorten the pauses.
+    RetryBudget retry;
     // The largest update taken (the max_update_size setting): a listed size above it is
     // refused before any transfer, and it bounds a download whose listing gave no size.
     qint64 maxUpdateSize = Settings::kDefaultMaxUpdateSize;
@@ -106,10 +113,10 @@ public:
 
 private:
     void updateDone(quint16 error);
-    bool mayResumeAfter(quint16 error);
-    void pauseBeforeResume();
+    void retryOrGiveUp(quint16 error);
     void resume();
     void receiveUpdate();
+    void receiveSignature();
     void apply(const ClientRequest &request);
     void log(const QString &line);
     void signatureDone(quint16 error);
@@ -136,9 +143,10 @@ private:
     bool signatureTooLong_ = false;
     std::unique_ptr<BackgroundDigest> hasher_;
     std::optional<QByteArray> digest_;
-    // Resuming.
-    int attempt_ = 1;
-    QElapsedTimer sinceFirstLoss_;
+    // Trying again.
+    int attempt_ = 1;           // of the update's transfer
+    int signatureAttempt_ = 1;  // of the signature's transfer
+    bool tryConnected_ = false; // the running try's control connection came up
     QTimer pause_;
 };
 

@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 
+#include <unistd.h>
 #include <utility>
 
 namespace {
@@ -23,7 +24,7 @@ UpdateSession::UpdateSession(const Settings::Snapshot &settings, QObject *parent
     : QObject(parent)
     , settings_(settings)
     , client_(std::make_unique<TFtpClient>()) {
-    client_->Timeout = 15;
+    client_->Timeout = kSilenceTimeoutS;
     client_->Binary = true;
     client_->Options = ftpAcceptLF;
     client_->UserName = QStringLiteral("anonymous");
@@ -41,6 +42,7 @@ UpdateSession::UpdateSession(const Settings::Snapshot &settings, QObject *parent
     client_->OnRequestDone = [this](TFtpRequest request, quint16 error) {
         clientDone(request, error);
     };
+    setOnSessionEvents(nullptr, nullptr);
 
     road_ = std::make_unique<UpdateRoad>(client_.get());
     road_->maxUpdateSize = settings_.maxUpdateSize;
@@ -54,6 +56,22 @@ UpdateSession::UpdateSession(const Settings::Snapshot &settings, QObject *parent
     road_->onLog = [this](const QString &line) {
         display(line);
     };
+    const qint64 budgetMs = qint64(settings_.retryForSeconds) * 1000;
+    road_->retry.setBudgetMs(budgetMs);
+    listingRetry_.setBudgetMs(budgetMs);
+    listingPause_.setSingleShot(true);
+    connect(&listingPause_, &QTimer::timeout, this, &UpdateSession::listAgain);
+    progressTick_.setInterval(kProgressTickMs);
+    connect(&progressTick_, &QTimer::timeout, this, &UpdateSession::progressTick);
+}
+
+void UpdateSession::setRetryPauses(const std::vector<qint64> &pausesMs) {
+    road_->retry.pausesMs = pausesMs;
+    listingRetry_.pausesMs = pausesMs;
+}
+
+bool UpdateSession::pausing() const {
+    return listingPause_.isActive() || (road_->running() && road_->pausing());
 }
 
 UpdateSession::~UpdateSession() {
@@ -72,7 +90,15 @@ void UpdateSession::setOnDisplay(std::function<void(QString &line)> handler) {
 
 void UpdateSession::setOnSessionEvents(std::function<void(quint16 error)> connected,
                                        std::function<void(quint16 error)> closed) {
-    client_->OnSessionConnected = std::move(connected);
+    // The road and the listing learn whether each try reached the server.
+    client_->OnSessionConnected = [this, connected = std::move(connected)](quint16 error) {
+        if (leg_ == ftpReceiveAsync && road_->running())
+            road_->sessionConnected(error);
+        else if (leg_ == ftpDirectoryAsync)
+            listingConnected_ = error == 0;
+        if (connected)
+            connected(error);
+    };
     client_->OnSessionClosed = std::move(closed);
 }
 
@@ -118,6 +144,9 @@ UpdateSession::Start UpdateSession::list(const QString &siteEntry) {
         listingRequest_.descriptor = listing_.file.get();
         applyRequest(*client_, listingRequest_);
         expectedSize_ = 0;
+        listingRetry_.restart();
+        listingAttempt_ = 1;
+        listingConnected_ = false;
         leg_ = ftpDirectoryAsync;
         client_->DirectoryAsync();
         return {};
@@ -179,11 +208,15 @@ UpdateSession::Start UpdateSession::download(const QString &siteEntry, const QSt
         expectedSize_ = expectedSize;
         throttle_.restart();
         meter_.restart();
+        lastCount_.reset();
+        lastNote_.clear();
         leg_ = ftpReceiveAsync;
         const SysResult started = road_->start(ClientRequest::toSite(siteEntry), *directory, name,
                                                expectedSize, settings_.trustedKeys);
         if (!started)
             leg_ = ftpNone;
+        else
+            progressTick_.start();
         return started;
     });
 }
@@ -192,6 +225,7 @@ void UpdateSession::cancel() {
     if (leg_ == ftpReceiveAsync) {
         road_->cancel(); // ends the road, which ends the leg
     } else if (leg_ == ftpDirectoryAsync) {
+        listingPause_.stop();
         client_->Abort();
         deleteListing();
         Result result;
@@ -206,14 +240,54 @@ UpdateStart UpdateSession::startVerified() const {
 }
 
 void UpdateSession::clientProgress(qint64 count, bool &abort) {
+    if (leg_ == ftpDirectoryAsync && count > 0)
+        listingRetry_.progressed();
     // Only the update's own bytes are shown, against the size the listing gave.
     if (leg_ != ftpReceiveAsync || road_->stage() != Stage::Update)
         return;
+    if (!lastCount_ || count > *lastCount_)
+        lastByteAt_ = monotonicMs();
+    lastCount_ = count;
     meter_.record(count); // measured also when no size is known
     if (expectedSize_ <= 0)
         return;
     if (throttle_.offer(count) && onProgress)
-        onProgress(count, meter_.rateText(static_cast<double>(expectedSize_)), abort);
+        onProgress(count, rateText(), abort);
+}
+
+// The rate and time left, or in their place why there is none: "stalled" once no byte
+// arrived for kStallMs, "waiting to try again (N s)" during a pause.
+QString UpdateSession::rateText() const {
+    if (leg_ == ftpReceiveAsync && road_->stage() == Stage::Update) {
+        if (road_->pausing())
+            return waitingToTryAgainText(road_->pauseLeftMs());
+        if (lastCount_ && monotonicMs() - lastByteAt_ > kStallMs)
+            return stalledText();
+    }
+    return meter_.rateText(static_cast<double>(expectedSize_));
+}
+
+// While the update's transfer runs: the count the throttle held back is shown even when no
+// more data comes, and the last count again when what stands in place of the rate changes.
+void UpdateSession::progressTick() {
+    if (leg_ != ftpReceiveAsync || road_->stage() != Stage::Update) {
+        progressTick_.stop();
+        return;
+    }
+    if (expectedSize_ <= 0 || !onProgress)
+        return;
+    bool abort = false; // the form's cancel ends the leg itself
+    if (const std::optional<qint64> count = throttle_.takePending()) {
+        onProgress(*count, rateText(), abort);
+        return;
+    }
+    const bool waiting = road_->pausing();
+    const bool stalled = lastCount_ && monotonicMs() - lastByteAt_ > kStallMs;
+    const QString note = waiting || stalled ? rateText() : QString();
+    if (note == lastNote_ || !lastCount_)
+        return;
+    lastNote_ = note;
+    onProgress(*lastCount_, rateText(), abort);
 }
 
 // The count the throttle held back, once the update's transfer has ended.
@@ -222,7 +296,7 @@ void UpdateSession::showPendingCount() {
     if (!count || expectedSize_ <= 0 || !onProgress)
         return;
     bool abort = false;
-    onProgress(*count, meter_.rateText(static_cast<double>(expectedSize_)), abort);
+    onProgress(*count, rateText(), abort);
 }
 
 void UpdateSession::clientDone(TFtpRequest request, quint16 error) {
@@ -233,20 +307,72 @@ void UpdateSession::clientDone(TFtpRequest request, quint16 error) {
 }
 
 void UpdateSession::listingDone(quint16 error) {
-    releaseListingFile();
-    listing_.file.reset(); // written: read and deleted through the directory
+    // A new try writes the same file through the same descriptor (listAgain).
+    const bool retried = error != 0 && isResumableFailure(error);
+    const std::optional<qint64> pause = retried ? listingRetry_.nextPause() : std::nullopt;
+    if (!pause) {
+        releaseListingFile();
+        listing_.file.reset(); // written: read and deleted through the directory
+    }
     Result result;
     result.request = ftpDirectoryAsync;
     if (error == 0) {
         result.kind = Result::Kind::Listed;
-    } else {
-        deleteListing(); // what a failed listing left behind
-        result.kind = Result::Kind::Failed;
-        result.error = error;
-        result.reason = client_->ErrorMessage();
-        result.lines << ftpErrorLine(*client_, error);
+        return finish(result);
     }
+    if (pause) {
+        ++listingAttempt_;
+        display(QStringLiteral("! ") + client_->ErrorMessage());
+        if (leg_ != ftpDirectoryAsync)
+            return; // the log's handler cancelled the leg
+        display(retryLine(listingConnected_ ? RetryStep::Listing : RetryStep::Connect, *pause,
+                          listingAttempt_, listingRetry_.leftMs()));
+        if (leg_ != ftpDirectoryAsync)
+            return;
+        listingPause_.start(static_cast<int>(*pause));
+        return;
+    }
+    deleteListing(); // what a failed listing left behind
+    result.kind = Result::Kind::Failed;
+    result.error = error;
+    result.reason = client_->ErrorMessage();
+    result.lines << ftpErrorLine(*client_, error);
+    if (retried)
+        result.lines << budgetSpentLine(RetryStep::Listing, listingRetry_.budgetMs());
     finish(result);
+}
+
+// The listing's next try, into the same listing file, written anew.
+void UpdateSession::listAgain() {
+    if (leg_ != ftpDirectoryAsync)
+        return;
+    listingConnected_ = false;
+    // The client writes through the descriptor where it stands: what a cut try wrote goes.
+    const int fd = listing_.file.get();
+    if (::ftruncate(fd, 0) != 0 || ::lseek(fd, 0, SEEK_SET) != 0) {
+        const QString problem =
+            SysResult::fromErrno(QCoreApplication::translate("UpdateSession", "Cannot write"),
+                                 listingPath_)
+                .errorText();
+        deleteListing();
+        Result result;
+        result.request = ftpDirectoryAsync;
+        result.reason = problem;
+        result.lines << problem;
+        return finish(result);
+    }
+    try {
+        client_->DirectoryAsync();
+    } catch (const MwError &problem) {
+        // Boundary: this runs in the pause timer's event, where no form's guarded handler
+        // stands above it; the leg ends with the error as its result.
+        deleteListing();
+        Result result;
+        result.request = ftpDirectoryAsync;
+        result.reason = problem.message();
+        result.lines << problem.message();
+        finish(result);
+    }
 }
 
 void UpdateSession::roadStage(Stage stage) {
@@ -262,6 +388,7 @@ void UpdateSession::roadStage(Stage stage) {
 }
 
 void UpdateSession::roadEnded(const Result &result) {
+    progressTick_.stop();
     showPendingCount();
     if (result.kind == Result::Kind::Verified)
         verified_ = result.verified;

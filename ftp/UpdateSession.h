@@ -8,9 +8,11 @@
 //   the listing: where the listing file lives, its rows, and its deletion;
 //   the update: an UpdateRoad (the update hashed as it arrives, its signature, the check);
 // with the log lines of both (the trace, the error line, what was deleted and why), the
-// update's progress (throttled, the last count given once its transfer has ended, its rate
-// and time left, and at its end how much arrived in how long), and the start of the verified
-// update.
+// update's progress (throttled, a count held back given within a tick even when no more data
+// comes, its rate and time left or why there is none: "stalled", "waiting to try again
+// (N s)", and at its end how much arrived in how long), and the start of the verified update.
+// Both legs try a step again that fails in a way the network explains, within the retry
+// budget of the settings (retry_for; RetryBudget.h).
 //
 // A form shows what the session reports and calls it: a leg starts with list() or
 // download(), and ends once with onFinished, from every path (done, refused, failed,
@@ -26,6 +28,7 @@
 #include "ftp/LegOutcome.h"
 #include "ftp/ListingParser.h"
 #include "ftp/ProgressThrottle.h"
+#include "ftp/RetryBudget.h"
 #include "ftp/TransferMeter.h"
 #include "ftp/TransferResume.h"
 #include "ftp/UpdateRoad.h"
@@ -35,10 +38,12 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class UpdateSession : public QObject {
 public:
@@ -97,8 +102,17 @@ public:
     // Where download(name) saves the update.
     static std::optional<QString> updatePathOf(const QString &name);
 
-    // How often and how long a broken-off update transfer is resumed.
-    ResumeLimits &resumeLimits() { return road_->resumeLimits; }
+    // Seconds without progress before a request of the client fails (its Timeout).
+    static constexpr int kSilenceTimeoutS = 15;
+    // No byte for this long: the progress says "stalled" in place of a rate.
+    static constexpr qint64 kStallMs = 2000;
+    // How often a held-back count and what stands in place of the rate are brought up to date.
+    static constexpr int kProgressTickMs = 250;
+
+    // The pauses between tries of both legs (RetryBudget::pausesMs); tests shorten them.
+    void setRetryPauses(const std::vector<qint64> &pausesMs);
+    // Whether a leg waits to try a step again.
+    bool pausing() const;
 
     // Ends the running leg Cancelled at once: the request is aborted and what it wrote goes.
     // Nothing when no leg runs.
@@ -124,9 +138,12 @@ public:
                             std::function<void(quint16 error)> closed);
 
     // Events, each optional. onProgress: the update's received bytes and its rate and time
-    // left against the listed size ("3.2 MiB/s, 7 s left"; empty until there is a rate), at
-    // most one call per throttle interval and the last count once its transfer has ended;
-    // only while the listing gave a size. Setting abort stops the transfer.
+    // left against the listed size ("3.2 MiB/s, 7 s left"; empty until there is a rate; in its
+    // place "stalled" once no byte arrived for kStallMs, "waiting to try again (N s)" during a
+    // pause), at most one call per throttle interval, a count held back within a tick, the
+    // last count again when what stands in place of the rate changes, and the last count once
+    // its transfer has ended; only while the listing gave a size. Setting abort stops the
+    // transfer.
     std::function<void(qint64 count, const QString &rate, bool &abort)> onProgress;
     std::function<void(Stage stage)> onStage;
     std::function<void(const Result &result)> onFinished;
@@ -137,6 +154,9 @@ private:
     void clientProgress(qint64 count, bool &abort);
     void clientDone(TFtpRequest request, quint16 error);
     void listingDone(quint16 error);
+    void listAgain();
+    void progressTick();
+    QString rateText() const;
     void roadStage(Stage stage);
     void roadEnded(const Result &result);
     void showPendingCount();
@@ -152,7 +172,15 @@ private:
     ListingFile listing_;          // the listing's file in its held directory, until it is read
     ClientRequest listingRequest_; // the listing's request, as applied to the client
     qint64 expectedSize_ = 0;
+    RetryBudget listingRetry_;
+    int listingAttempt_ = 1;
+    bool listingConnected_ = false;
+    QTimer listingPause_;
     ProgressThrottle throttle_;
     TransferMeter meter_;
+    QTimer progressTick_;
+    std::optional<qint64> lastCount_; // the update's last count, while its transfer runs
+    qint64 lastByteAt_ = 0;
+    QString lastNote_;
     VerifiedUpdate verified_;
 };

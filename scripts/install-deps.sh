@@ -17,7 +17,7 @@ test_packages=(
     python3-pyftpdlib python3-openssl openssl vsftpd minisign fonts-dejavu-core fonts-liberation2 libglib2.0-bin
     desktop-file-utils appstream
     xvfb xauth xdotool libxcb1-dev
-    nftables iproute2
+    nftables iproute2 vde2
 )
 
 packages=("${build_packages[@]}")

@@ -223,6 +223,7 @@ void TUPDateMwDlg::showCount(qint64 count, const QString &rate) {
 void TUPDateMwDlg::FTPRequestDone(const UpdateSession::Result &result) {
     using Kind = UpdateSession::Result::Kind;
     ErrorCode = result.error;
+    endRate();
     switch (result.kind) {
     case Kind::Listed:
         // After the client's socket handler that reported the end has returned: the pause
@@ -257,8 +258,16 @@ void TUPDateMwDlg::FTPSessionConnected(quint16 /*Error*/) {}
 void TUPDateMwDlg::FTPSessionClosed(quint16 /*Error*/) {}
 
 void TUPDateMwDlg::stageEntered(UpdateSession::Stage stage) {
-    if (stage == UpdateSession::Stage::Signature)
+    if (stage == UpdateSession::Stage::Signature) {
         ExpectedSize = 0.0; // the progress line and the bar keep showing the update's transfer
+        endRate();
+    }
+}
+
+// The transfer has ended: the bar keeps its share, without a rate or a time left.
+void TUPDateMwDlg::endRate() {
+    ProgressBar->setFormat(QStringLiteral("%p%"));
+    ProgressBar->setAccessibleDescription(QString());
 }
 
 void TUPDateMwDlg::listingArrived() {

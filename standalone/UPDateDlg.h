@@ -83,6 +83,7 @@ private:
     void startDownload(const ListingRow &row);
     void showCount(qint64 count, const QString &rate);
     void showStartProblem(const UpdateSession::Start &started);
+    void endRate();
     void stageEntered(UpdateSession::Stage stage);
     void startUpdate();
     void offerCloseOnly();

@@ -100,6 +100,9 @@ void TUPDdirectoryDlg::ListBox1Click() {
 }
 
 void TUPDdirectoryDlg::showRows(const QList<ListingRow> &rows) {
+    // An empty list says why it is empty where the request to choose stands.
+    if (rows.isEmpty())
+        Label1->setText(noUpdateListedText());
     for (const ListingRow &row : rows) {
         auto *item = new QListWidgetItem(row.text, ListBox1);
         item->setData(Qt::UserRole, QVariant::fromValue(row));

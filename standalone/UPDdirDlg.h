@@ -33,7 +33,8 @@ public:
 
     // Ok is enabled exactly while a row is selected.
     void ListBox1Click();
-    // Shows the rows in their order, each kept with its item.
+    // Shows the rows in their order, each kept with its item; no rows: says the site lists
+    // no update.
     void showRows(const QList<ListingRow> &rows);
     // The selected row, nothing when none is selected.
     std::optional<ListingRow> selectedRow() const;

@@ -259,6 +259,10 @@
         <source>Line %1 of the listing is not a listing line: &quot;%2&quot;. The listing is not used.</source>
         <translation>Zeile %1 der Liste ist keine Listenzeile: „%2“. Die Liste wird nicht verwendet.</translation>
     </message>
+    <message>
+        <source>The site lists no update (no file ending in .exe).</source>
+        <translation>Die Site bietet kein Update an (keine Datei mit der Endung .exe).</translation>
+    </message>
 </context>
 <context>
     <name>LocalFiles</name>
@@ -319,6 +323,61 @@
     <message>
         <source>The directory %1 may be written by other users; it is not used.</source>
         <translation>Das Verzeichnis %1 darf von anderen Benutzern beschrieben werden; es wird nicht verwendet.</translation>
+    </message>
+</context>
+<context>
+    <name>RetryBudget</name>
+    <message>
+        <source>%1 s</source>
+        <translation>%1 s</translation>
+    </message>
+    <message>
+        <source>Connection lost after %1 of %2 bytes</source>
+        <translation>Verbindung nach %1 von %2 Bytes verloren</translation>
+    </message>
+    <message>
+        <source>Connection lost after %1 bytes</source>
+        <translation>Verbindung nach %1 Bytes verloren</translation>
+    </message>
+    <message>
+        <source>The connection to the server failed; trying again in %1 (try %2, budget %3 left)...</source>
+        <translation>Die Verbindung zum Server ist fehlgeschlagen; neuer Versuch in %1 (Versuch %2, noch %3 Zeitbudget)...</translation>
+    </message>
+    <message>
+        <source>The listing transfer was cut; trying again in %1 (try %2, budget %3 left)...</source>
+        <translation>Die Übertragung der Liste wurde abgebrochen; neuer Versuch in %1 (Versuch %2, noch %3 Zeitbudget)...</translation>
+    </message>
+    <message>
+        <source>%1; resuming in %2 (try %3, budget %4 left)...</source>
+        <translation>%1; Fortsetzung in %2 (Versuch %3, noch %4 Zeitbudget)...</translation>
+    </message>
+    <message>
+        <source>The update transfer was cut before its first byte; trying again in %1 (try %2, budget %3 left)...</source>
+        <translation>Die Übertragung des Updates wurde vor dem ersten Byte abgebrochen; neuer Versuch in %1 (Versuch %2, noch %3 Zeitbudget)...</translation>
+    </message>
+    <message>
+        <source>The signature transfer was cut; trying again in %1 (try %2, budget %3 left)...</source>
+        <translation>Die Übertragung der Signatur wurde abgebrochen; neuer Versuch in %1 (Versuch %2, noch %3 Zeitbudget)...</translation>
+    </message>
+    <message>
+        <source>No connection to the server within the retry budget (%1 without a byte); no more tries.</source>
+        <translation>Keine Verbindung zum Server innerhalb des Zeitbudgets (%1 ohne ein Byte); keine weiteren Versuche.</translation>
+    </message>
+    <message>
+        <source>The listing was not received within the retry budget (%1 without a byte); no more tries.</source>
+        <translation>Die Liste kam nicht innerhalb des Zeitbudgets an (%1 ohne ein Byte); keine weiteren Versuche.</translation>
+    </message>
+    <message>
+        <source>%1; no more tries: %2 without a byte spent the retry budget.</source>
+        <translation>%1; keine weiteren Versuche: %2 ohne ein Byte haben das Zeitbudget aufgebraucht.</translation>
+    </message>
+    <message>
+        <source>The update transfer did not start within the retry budget (%1 without a byte); no more tries.</source>
+        <translation>Die Übertragung des Updates begann nicht innerhalb des Zeitbudgets (%1 ohne ein Byte); keine weiteren Versuche.</translation>
+    </message>
+    <message>
+        <source>The signature was not received within the retry budget (%1 without a byte); no more tries.</source>
+        <translation>Die Signatur kam nicht innerhalb des Zeitbudgets an (%1 ohne ein Byte); keine weiteren Versuche.</translation>
     </message>
 </context>
 <context>
@@ -441,6 +500,10 @@
     <message>
         <source>&quot;%1&quot; is not an absolute path of a PEM file.</source>
         <translation>„%1“ ist kein absoluter Pfad einer PEM-Datei.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a number of seconds from 0 to 86400.</source>
+        <translation>„%1“ ist keine Zahl von Sekunden zwischen 0 und 86400.</translation>
     </message>
 </context>
 <context>
@@ -780,6 +843,10 @@
         <source>Cannot create the directory &quot;%1&quot;: updates are saved in %2 only.</source>
         <translation>Das Verzeichnis „%1“ kann nicht angelegt werden: Updates werden nur in %2 gespeichert.</translation>
     </message>
+    <message>
+        <source>Close</source>
+        <translation>Schließen</translation>
+    </message>
 </context>
 <context>
     <name>TransferProgress</name>
@@ -815,24 +882,13 @@
         <source>Received %1 in %2 (%3/s)</source>
         <translation>%1 in %2 empfangen (%3/s)</translation>
     </message>
-</context>
-<context>
-    <name>TransferResume</name>
     <message>
-        <source>Connection lost after %1 of %2 bytes</source>
-        <translation>Verbindung nach %1 von %2 Bytes verloren</translation>
+        <source>stalled</source>
+        <translation>stockt</translation>
     </message>
     <message>
-        <source>Connection lost after %1 bytes</source>
-        <translation>Verbindung nach %1 Bytes verloren</translation>
-    </message>
-    <message>
-        <source>%1; resuming (try %2 of %3)...</source>
-        <translation>%1; wird fortgesetzt (Versuch %2 von %3)...</translation>
-    </message>
-    <message>
-        <source>%1; no more tries.</source>
-        <translation>%1; keine weiteren Versuche.</translation>
+        <source>waiting to try again (%1 s)</source>
+        <translation>warte auf neuen Versuch (%1 s)</translation>
     </message>
 </context>
 <context>
@@ -902,6 +958,10 @@
     <message>
         <source>Connecting...</source>
         <translation>Verbindung wird aufgebaut...</translation>
+    </message>
+    <message>
+        <source>Cannot write</source>
+        <translation>Fehler beim Schreiben von</translation>
     </message>
 </context>
 <context>

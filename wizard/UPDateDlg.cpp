@@ -277,6 +277,11 @@ void TUPDateMwDlg::fetchListing() {
         auto *item = new QListWidgetItem(row.text, ListBox1);
         item->setData(Qt::UserRole, QVariant::fromValue(row));
     }
+    // An empty list says why, in a row that cannot be chosen.
+    if (rows.isEmpty()) {
+        auto *note = new QListWidgetItem(noUpdateListedText(), ListBox1);
+        note->setFlags(Qt::NoItemFlags);
+    }
     ListBox1->clearSelection();
     ListBox1->setCurrentRow(-1);
     handlePendingEventsButInput();

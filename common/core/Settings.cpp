@@ -149,6 +149,17 @@ QString applyMaxUpdateSize(const QString &text, Snapshot &snapshot) {
     return {};
 }
 
+QString applyRetryFor(const QString &text, Snapshot &snapshot) {
+    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,5}$"));
+    const int seconds = digits.match(text).hasMatch() ? text.toInt() : -1;
+    if (seconds < 0 || seconds > 86400)
+        return QCoreApplication::translate("Settings",
+                                           "\"%1\" is not a number of seconds from 0 to 86400.")
+            .arg(shown(text));
+    snapshot.retryForSeconds = seconds;
+    return {};
+}
+
 const std::vector<Key> &keys() {
     static const std::vector<Key> table = {
         {"site", "MWUPD_SITE_HOST", applySite},
@@ -159,6 +170,7 @@ const std::vector<Key> &keys() {
         {"tls_fingerprint", "MWUPD_TLS_FINGERPRINT", applyTlsFingerprint},
         {"tls_ca_file", "MWUPD_TLS_CA_FILE", applyTlsCaFile},
         {"max_update_size", "MWUPD_MAX_UPDATE_SIZE", applyMaxUpdateSize},
+        {"retry_for", "MWUPD_RETRY_FOR", applyRetryFor},
     };
     return table;
 }

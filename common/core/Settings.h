@@ -25,6 +25,9 @@
 //                                       4 GiB): the bound of a download whose listing
 //                                       gives no size, and the largest size a listing
 //                                       may give
+//   retry_for     MWUPD_RETRY_FOR       seconds a failed step of a run is tried again,
+//                                       counted from the last byte that arrived (0 to
+//                                       86400; default 300; 0: never)
 //
 // A settings file is read line by line (lines end at LF; a CR before it is dropped). Each
 // line is one of:
@@ -69,6 +72,7 @@ struct [[nodiscard]] Snapshot {
     QList<QByteArray> tlsFingerprints; // SHA-256 digests of pinned certificates
     QString tlsCaFile;                 // empty: the system's CAs
     qint64 maxUpdateSize = kDefaultMaxUpdateSize;
+    int retryForSeconds = 300;
     // One line per problem, naming the file and its line, or the variable, and the key.
     // A dialog fetches nothing while there is one.
     QStringList problems;

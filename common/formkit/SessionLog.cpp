@@ -41,7 +41,7 @@ void SessionLog::clearLines() {
 
 void SessionLog::showRateLine(const QString &text) {
     if (text.isEmpty())
-        return;
+        return endRateLine(); // nothing stays that is no longer true
     QTextDocument *log = document();
     if (rateLine_ < 0 || rateLine_ != log->blockCount() - 1) {
         endRateLine();

@@ -255,7 +255,8 @@ const SettingsCase kSettingsCases[] = {
      kBase,
      false,
      {"Settings file {1}, line 1, key pass\"x: not a setting of this program (site, password, "
-      "trusted_keys, ftp_mode, ftp_tls, tls_fingerprint, tls_ca_file, max_update_size).",
+      "trusted_keys, ftp_mode, ftp_tls, tls_fingerprint, tls_ca_file, max_update_size, "
+      "retry_for).",
       "Settings file {1}, line 3: \"[#old]\" is not a section this program reads (only "
       "[General]).",
       "Settings file {2}, line 1, key trusted_key: not a setting of this program",
@@ -525,6 +526,50 @@ TEST(SettingsTrustTest, OwnLinksAreFollowedOthersAreNot) {
     EXPECT_TRUE(values.problems.join(u'\n').contains(
         QStringLiteral("The directory %1 may be changed by every user").arg(system)))
         << values.problems.join(u'\n').toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// retry_for: whole seconds from 0 to a day, from a file or the variable; anything else is a
+// problem that leaves the earlier value.
+TEST(SettingsFilesTest, RetryForTakesSecondsUpToADay) {
+    struct Case {
+        const char *file;     // the value in the user's file ("" none)
+        const char *variable; // MWUPD_RETRY_FOR (nullptr unset)
+        int seconds;
+        const char *problem; // part of the one problem ("" none)
+    };
+    const Case cases[] = {
+        {"", nullptr, 300, ""},
+        {"0", nullptr, 0, ""},
+        {"600", "86400", 86400, ""},
+        {"45", "86401", 45, "MWUPD_RETRY_FOR: \"86401\" is not a number of seconds"},
+        {"-1", nullptr, 300, "key retry_for: \"-1\" is not a number of seconds from 0 to 86400."},
+        {"1.5", "", 300, "key retry_for: \"1.5\""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " / " + (c.variable ? c.variable : "unset"));
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("update.conf"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("trusted_keys = " + bytes(kKeyA) + "\n");
+        if (*c.file)
+            file.write(QByteArray("retry_for = ") + c.file + "\n");
+        file.close();
+        const ScopedEnv variable("MWUPD_RETRY_FOR", c.variable);
+        const ScopedEnv key("MWUPD_TRUSTED_KEY", nullptr);
+        const Settings::Snapshot values = Settings::read({path});
+        EXPECT_EQ(values.retryForSeconds, c.seconds);
+        ASSERT_EQ(values.problems.size(), *c.problem ? 1 : 0)
+            << values.problems.join(u'\n').toStdString();
+        if (*c.problem) {
+            EXPECT_TRUE(values.problems.first().contains(QString::fromLatin1(c.problem)))
+                << values.problems.first().toStdString();
+        }
+    }
 }
 
 } // namespace

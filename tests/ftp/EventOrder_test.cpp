@@ -100,7 +100,9 @@ TEST_P(RoadImmediateFailure, AnnouncesItsStageBeforeItsEnd) {
     QTemporaryDir home;
     ScopedEnv homeEnv{"HOME", home.path()};
     ScopedEnv dataEnv{"XDG_DATA_HOME", home.filePath(QStringLiteral("data"))};
-    UpdateSession session{Settings::Snapshot()};
+    Settings::Snapshot settings;
+    settings.retryForSeconds = 0; // the first failure ends the download
+    UpdateSession session{settings};
     session.onStage = [&](UpdateSession::Stage stage) {
         events << QStringLiteral("stage %1").arg(static_cast<int>(stage));
     };

@@ -8,6 +8,7 @@
 #include "common/core/UpdateSignature.h"
 #include "common/core/VerifiedUpdate.h"
 #include "ftp/ClientRequest.h"
+#include "ftp/RetryBudget.h"
 #include "ftp/TransferResume.h"
 #include "ftp/UpdateRoad.h"
 #include "tests/support/FtpRecorder.h"
@@ -42,7 +43,7 @@ protected:
         ASSERT_TRUE(QDir().mkpath(updatesDirectory()));
         client.PassWord = QStringLiteral("updater@example.org");
         client.Timeout = 5;
-        road.resumeLimits.firstPauseMs = 0; // resumes without waiting
+        road.retry.pausesMs = {0}; // tries again without waiting
         road.onLog = [this](const QString &line) {
             logged << line;
         };
@@ -59,6 +60,9 @@ protected:
         client.OnDataReceived = [this](const ReceiveBuffer &piece) {
             if (road.running())
                 road.dataReceived(piece);
+        };
+        client.OnSessionConnected = [this](quint16 error) {
+            road.sessionConnected(error);
         };
     }
     void TearDown() override {
@@ -280,7 +284,7 @@ struct ResumeCase {
     const char *restReply; // the answer to REST ("" none: 502)
     int cutTransfers;      // transfers that break off after cutAfter bytes
     qsizetype cutAfter;    // 0: half of what the transfer would send
-    qint64 totalMs;        // the time bound
+    qint64 budgetMs;       // the retry budget
     Kind kind;
     int attempts;           // tries of the update's transfer
     quint16 error;          // Failed: the last try's error
@@ -312,11 +316,12 @@ TEST_P(ResumeRoad, ContinuesWhereItStopped) {
     if (*c.restReply)
         server.replies["REST"] = c.restReply;
     server.cutTransfers = c.cutTransfers;
+    server.cutOnly = updateName.toLatin1(); // the signature's transfer goes through
     const qsizetype half = content.size() / 2;
     server.cutAfter = c.cutAfter > 0 ? c.cutAfter : half;
     client.HostName = server.hostName();
     client.Passive = c.passive;
-    road.resumeLimits.totalMs = c.totalMs;
+    road.retry.setBudgetMs(c.budgetMs);
 
     ASSERT_TRUE(startRoad(content.size(), {key.publicKey()}).ok());
     ASSERT_TRUE(waitEnd());
@@ -337,12 +342,12 @@ TEST_P(ResumeRoad, ContinuesWhereItStopped) {
         if (restAccepted) {
             EXPECT_EQ(commands.value(rest + 1), QStringLiteral("RETR ") + updateName);
         }
-        EXPECT_TRUE(logged.contains(
-            QStringLiteral("Connection lost after %1 of %2 bytes; resuming (try %3 of 5)...")
+        const QString resuming =
+            QStringLiteral("Connection lost after %1 of %2 bytes; resuming in 0 s (try %3, budget ")
                 .arg(offset)
                 .arg(content.size())
-                .arg(i + 1)))
-            << lines;
+                .arg(i + 1);
+        EXPECT_EQ(logged.filter(resuming).size(), 1) << lines;
     }
     if (c.kind == Kind::Verified) {
         EXPECT_EQ(readAllOf(road.updatePath()), content);
@@ -368,7 +373,9 @@ TEST_P(ResumeRoad, ContinuesWhereItStopped) {
 }
 
 const char *const k350 = "350 Restarting.\r\n";
-const char *const kNoMoreTries = "Connection lost after %1 of %2 bytes; no more tries.";
+const char *const kNoBudget =
+    "Connection lost after %1 of %2 bytes; no more tries: 0 s without a byte spent the retry "
+    "budget.";
 
 const ResumeCase kResumeCases[] = {
     {"PassiveResumesAndVerifies", true, k350, 1, 0, 120000, Kind::Verified, 2, 0, ""},
@@ -376,12 +383,87 @@ const ResumeCase kResumeCases[] = {
     {"ResumesTwice", true, k350, 2, 1000, 120000, Kind::Verified, 3, 0, ""},
     {"RestRefused", true, "502 REST not implemented.\r\n", 1, 0, 120000, Kind::Failed, 2, 502,
      "The download cannot be resumed."},
-    {"EveryTryFails", true, k350, 100, 1000, 120000, Kind::Failed, 5, 426, kNoMoreTries},
-    {"NoTimeLeft", true, k350, 1, 0, 0, Kind::Failed, 1, 426, kNoMoreTries},
+    // Every try breaks off, but each brings bytes: the budget never runs out.
+    {"ProgressKeepsTheBudget", true, k350, 8, 8000, 120000, Kind::Verified, 9, 0, ""},
+    {"NoBudget", true, k350, 1, 0, 0, Kind::Failed, 1, 426, kNoBudget},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ResumeRoad, ::testing::ValuesIn(kResumeCases),
                          [](const auto &param) { return std::string(param.param.name); });
+
+// The other steps of a download are tried again too: a signature transfer that breaks off, a
+// session that falls silent in its login, an update transfer cut before its first byte; the
+// complete update waits for its signature, and goes only once the budget is spent, with a
+// line that names the signature.
+TEST_F(RoadTest, EveryStepIsTriedAgain) {
+    SigningKey key;
+    ASSERT_TRUE(key.isValid());
+    QByteArray content = "#!/bin/sh\nexit 0\n";
+    content += QByteArray(20000, 'u');
+    const QString published = home.filePath(updateName);
+    {
+        QFile file(published);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    ASSERT_TRUE(key.sign(published));
+    const QByteArray signature = readAllOf(published + QStringLiteral(".minisig"));
+    const QByteArray signatureName = signatureFileName(updateName).toLatin1();
+    struct Case {
+        const char *name;
+        const char *silentVerb; // the first command with it is not answered ("" none)
+        bool cutUpdate;         // the cuts are the update's transfers, else the signature's
+        int cuts;               // transfers that break off before their first byte
+        qint64 budgetMs;
+        Kind kind;
+        const char *line; // part of a log line (Verified) or of the result's lines (Failed)
+    };
+    const Case cases[] = {
+        {"signature cut", "", false, 2, 60'000, Kind::Verified,
+         "The signature transfer was cut; trying again in 0 s (try 3, budget "},
+        {"silent login", "FEAT", false, 0, 60'000, Kind::Verified,
+         "The update transfer was cut before its first byte; trying again in 0 s (try 2, "},
+        {"update cut before its first byte", "", true, 1, 60'000, Kind::Verified,
+         "The update transfer was cut before its first byte; trying again in 0 s (try 2, "},
+        {"signature budget spent", "", false, 1000, 1'500, Kind::Failed,
+         "The signature was not received within the retry budget (2 s without a byte)"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        result.reset();
+        logged.clear();
+        ScriptedFtpServer server;
+        server.files[updateName.toLatin1()] = content;
+        server.files[signatureName] = signature;
+        server.cutTransfers = c.cuts;
+        server.cutOnly = c.cutUpdate ? updateName.toLatin1() : signatureName;
+        server.cutAfter = 0;
+        if (*c.silentVerb)
+            server.unanswered[c.silentVerb] = 1;
+        client.HostName = server.hostName();
+        client.Timeout = 1;
+        road.retry.setBudgetMs(c.budgetMs);
+        // The budget that runs out does so after a few tries, about 1.5 s.
+        road.retry.pausesMs = {c.cuts > 100 ? 200 : 0};
+        ASSERT_TRUE(startRoad(content.size(), {key.publicKey()}).ok());
+        ASSERT_TRUE(waitEnd());
+        const QStringList lines = result->lines + logged;
+        EXPECT_EQ(result->kind, c.kind) << lines.join('\n').toStdString();
+        EXPECT_FALSE(lines.filter(QString::fromLatin1(c.line)).isEmpty())
+            << lines.join('\n').toStdString();
+        // The update arrived once and whole; the signature's tries never resumed it.
+        EXPECT_EQ(server.commands().count(QStringLiteral("RETR ") + updateName),
+                  c.cutUpdate ? 2 : 1);
+        EXPECT_TRUE(server.commands().filter(QStringLiteral("REST")).isEmpty());
+        if (c.kind == Kind::Verified) {
+            EXPECT_EQ(readAllOf(road.updatePath()), content);
+        } else {
+            EXPECT_GT(server.commands().count(QStringLiteral("RETR ") + signatureName), 2);
+            EXPECT_TRUE(result->lines.contains(LocalFiles::deletingLine(updateName)));
+            EXPECT_TRUE(updatesLeft().isEmpty());
+        }
+    }
+}
 
 // Cancel while the road waits to resume: it ends at once and no new try starts.
 TEST_F(RoadTest, CancelDuringThePauseEndsAtOnce) {
@@ -391,14 +473,19 @@ TEST_F(RoadTest, CancelDuringThePauseEndsAtOnce) {
     server.cutAfter = 1000;
     server.replies["REST"] = "350 Restarting.\r\n";
     client.HostName = server.hostName();
-    road.resumeLimits.firstPauseMs = 100'000; // within the time bound; never waited for
+    road.retry.pausesMs = {100'000}; // within the budget; never waited for
     ASSERT_TRUE(startRoad(4000, {QStringLiteral("unused")}).ok());
     ASSERT_TRUE(QTest::qWaitFor([&] { return road.pausing() || result.has_value(); }, 20000));
     ASSERT_FALSE(result.has_value()) << result->lines.join('\n').toStdString();
     EXPECT_FALSE(client.Busy());
     EXPECT_EQ(road.stage(), UpdateRoad::Stage::Update);
-    EXPECT_TRUE(logged.contains(
-        QStringLiteral("Connection lost after 1000 of 4000 bytes; resuming (try 2 of 5)...")));
+    EXPECT_EQ(logged
+                  .filter(QStringLiteral("Connection lost after 1000 of 4000 bytes; resuming "
+                                         "in 100 s (try 2, budget "))
+                  .size(),
+              1)
+        << logged.join('\n').toStdString();
+    EXPECT_GT(road.pauseLeftMs(), 90'000);
     road.cancel();
     ASSERT_TRUE(result.has_value());
     EXPECT_EQ(result->kind, Kind::Cancelled);
@@ -423,18 +510,53 @@ TEST(TransferResume, FailuresThatAreResumed) {
     }
 }
 
-TEST(TransferResume, PausesDoubleWithinTheBounds) {
-    const ResumeLimits limits;
-    EXPECT_EQ(resumePauseMs(limits, 2), 1000);
-    EXPECT_EQ(resumePauseMs(limits, 3), 2000);
-    EXPECT_EQ(resumePauseMs(limits, 4), 4000);
-    EXPECT_EQ(resumePauseMs(limits, 5), 8000);
-    EXPECT_TRUE(mayResume(limits, 5, 0));
-    EXPECT_FALSE(mayResume(limits, 6, 0));
-    EXPECT_TRUE(mayResume(limits, 2, 118'000));
-    EXPECT_FALSE(mayResume(limits, 2, 119'000)); // the pause would end past the bound
-    EXPECT_EQ(resumeLine(100, 0, 2, 5),
-              QStringLiteral("Connection lost after 100 bytes; resuming (try 2 of 5)..."));
+// The budget counts from the last byte: pauses of 1, 2, 4, 8, then 15 s, started over by
+// progress, and no try that would begin after the budget is spent.
+TEST(RetryBudget, CountsFromTheLastByte) {
+    qint64 now = 0;
+    RetryBudget budget(60'000, [&now] { return now; });
+    std::vector<qint64> pauses;
+    while (const std::optional<qint64> pause = budget.nextPause()) {
+        pauses.push_back(*pause);
+        now += *pause + 5'000; // the try fails 5 s after it began
+    }
+    EXPECT_EQ(pauses, (std::vector<qint64>{1'000, 2'000, 4'000, 8'000, 15'000}));
+    EXPECT_EQ(now, 55'000);
+    EXPECT_EQ(budget.leftMs(), 5'000);
+    budget.progressed(); // bytes arrived: a new budget, and the short pauses again
+    EXPECT_EQ(budget.leftMs(), 60'000);
+    EXPECT_EQ(budget.nextPause(), 1'000);
+    now += 59'500;
+    EXPECT_EQ(budget.nextPause(), std::nullopt) << "the try would begin after the budget";
+    now += 10'000;
+    EXPECT_EQ(budget.leftMs(), 0);
+    RetryBudget none(0, [&now] { return now; });
+    EXPECT_EQ(none.nextPause(), std::nullopt);
+}
+
+TEST(RetryBudget, LogLinesNameTheStep) {
+    struct Case {
+        QString line;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {retryLine(RetryStep::Signature, 4'000, 2, 220'000),
+         "The signature transfer was cut; trying again in 4 s (try 2, budget 3 min 40 s "
+         "left)..."},
+        {retryLine(RetryStep::Update, 15'000, 7, 5'500, 100, 0),
+         "Connection lost after 100 bytes; resuming in 15 s (try 7, budget 6 s left)..."},
+        {retryLine(RetryStep::Update, 1'000, 2, 299'000),
+         "The update transfer was cut before its first byte; trying again in 1 s (try 2, budget "
+         "4 min 59 s left)..."},
+        {retryLine(RetryStep::Connect, 2'000, 3, 60'000),
+         "The connection to the server failed; trying again in 2 s (try 3, budget 1 min 0 s "
+         "left)..."},
+        {budgetSpentLine(RetryStep::Signature, 300'000),
+         "The signature was not received within the retry budget (5 min 0 s without a byte); "
+         "no more tries."},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(c.line, QString::fromLatin1(c.expected));
 }
 
 } // namespace

@@ -47,13 +47,14 @@ protected:
         for (const QString &name : updatesLeft())
             QFile::remove(updatesDirectory() + u'/' + name);
     }
-    void makeSession(const QStringList &trustedKeys) {
+    void makeSession(const QStringList &trustedKeys, int retryForSeconds = 300) {
         Settings::Snapshot settings;
         settings.password = QStringLiteral("updater@example.org");
         settings.trustedKeys = trustedKeys;
+        settings.retryForSeconds = retryForSeconds;
         session = std::make_unique<UpdateSession>(settings);
         session->client()->Timeout = 5;
-        session->resumeLimits().firstPauseMs = 0; // resumes without waiting
+        session->setRetryPauses({0}); // tries again without waiting
         session->setOnDisplay([this](QString &line) { trace << line; });
         // Every reading of the meter's clock is 0.6 s after the one before: a rate from the
         // second count on, without waiting.
@@ -157,6 +158,80 @@ TEST_F(SessionTest, ListingCancelledEndsAtOnceAndLeavesNoFile) {
     EXPECT_FALSE(LocalFiles::fileExists(session->listingPath()));
     QTest::qWait(100); // nothing more comes
     EXPECT_EQ(result->kind, Kind::Cancelled);
+}
+
+// A listing whose session falls silent, or whose transfer breaks off, is tried again into
+// the same file, written anew.
+TEST_F(SessionTest, ListingThatFailsThroughTheNetworkIsTriedAgain) {
+    for (const bool cut : {false, true}) {
+        SCOPED_TRACE(cut ? "cut after 20 bytes" : "LIST unanswered");
+        result.reset();
+        trace.clear();
+        ScriptedFtpServer server;
+        server.payload = "-rw-r--r--   1 ftp ftp 10 Jan 01 12:00 a.exe\r\n";
+        if (cut) {
+            server.cutTransfers = 1;
+            server.cutAfter = 20;
+        } else {
+            server.unanswered["LIST"] = 1;
+        }
+        session->client()->Timeout = 1;
+        ASSERT_TRUE(session->list(server.hostName()).ok());
+        ASSERT_TRUE(waitEnd());
+        EXPECT_EQ(result->kind, Kind::Listed) << log().toStdString();
+        EXPECT_EQ(trace
+                      .filter(QStringLiteral("The listing transfer was cut; trying again in 0 s "
+                                             "(try 2, budget "))
+                      .size(),
+                  1)
+            << log().toStdString();
+        const std::optional<QList<ListingRow>> rows = session->takeListing();
+        ASSERT_TRUE(rows.has_value());
+        ASSERT_EQ(rows->size(), 1);
+        EXPECT_EQ(rows->first().fileName, u"a.exe");
+    }
+}
+
+// While no byte arrives the progress says so in place of a rate, and the count a form shows
+// is the count received even when the throttle held it back and no more data comes.
+TEST_F(SessionTest, ProgressTellsOfAStallAndOfAPause) {
+    struct Case {
+        const char *name;
+        DataAction action;
+        int cuts;
+        const char *note;
+    };
+    const Case cases[] = {{"stall", DataAction::Stall, 0, "stalled"},
+                          {"pause", DataAction::Send, 1, "waiting to try again ("}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        result.reset();
+        progress.clear();
+        ScriptedFtpServer server;
+        server.dataAction = c.action;
+        server.payload = QByteArray(300000, 'p');
+        server.cutTransfers = c.cuts;
+        server.cutAfter = 100000;
+        server.replies["REST"] = "350 Restarting.\r\n";
+        session->setRetryPauses({60'000});
+        QStringList notes;
+        session->onProgress = [&](qint64 count, const QString &rate, bool &) {
+            progress << count;
+            notes << rate;
+        };
+        ASSERT_TRUE(session->download(server.hostName(), updateName, 600000).ok());
+        const qint64 sent = c.cuts > 0 ? server.cutAfter : server.payload.size();
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return !notes.isEmpty() && notes.last().startsWith(QLatin1String(c.note)); },
+            10000))
+            << notes.join(u'|').toStdString();
+        ASSERT_FALSE(progress.isEmpty());
+        EXPECT_EQ(progress.last(), sent);
+        EXPECT_EQ(session->pausing(), c.cuts > 0);
+        session->cancel();
+        ASSERT_TRUE(result.has_value());
+        EXPECT_EQ(result->kind, Kind::Cancelled);
+    }
 }
 
 TEST_F(SessionTest, ListingNeverReadGoesWithTheSession) {
@@ -389,7 +464,7 @@ TEST_P(ScriptedSession, DeletesWhatItWroteAndStops) {
     server.dataAction = c.action;
     server.payload = QByteArray(3000, 'p');
     server.finalReply = c.finalReply;
-    session->resumeLimits().tries = 1; // these ends are not resumed
+    makeSession({QStringLiteral("unused")}, 0); // these ends are not tried again
     // Cancel as a form does, from the progress it shows.
     session->onProgress = [&](qint64 count, const QString &, bool &) {
         progress << count;

@@ -143,6 +143,8 @@ TEST_P(FailedListingTest, ShowsTheErrorUntilTheUserLeaves) {
         if (!logOf(dialog).contains(QStringLiteral("Error = 550")))
             return false;
         EXPECT_TRUE(dialog->isVisible()); // the error line keeps the dialog open
+        // Nothing is left to cancel.
+        EXPECT_EQ(part<QPushButton>(dialog, "CancelBtn")->text(), u"Close");
         if (leave == Leave::CancelButton)
             clickOn(part<QPushButton>(dialog, "CancelBtn"));
         else if (leave == Leave::EscKey)
@@ -228,6 +230,7 @@ TEST_P(RejectedSignatureTest, UpdateIsDeletedAndTheDialogStaysOpen) {
             return false;
         lastLine = log.section(u'\n', -1);
         firstLines = log.section(u'\n', 0, 1);
+        EXPECT_EQ(part<QPushButton>(dialog, "CancelBtn")->text(), u"Close");
         received = log.split(u'\n').filter(
             QRegularExpression(QStringLiteral("^Received [0-9.]+ (bytes|KiB) in [0-9.]+ s")));
         clickOn(part<QPushButton>(dialog, "CancelBtn"));

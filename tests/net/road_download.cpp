@@ -4,13 +4,17 @@
 // and exits 0 only for a verified update, which it then deletes.
 // Usage: road_download <host[:port]> <remote directory> <update name> <trusted key>
 // [active|passive]
+// The retry budget is MWUPD_RETRY_FOR's (seconds; 300 when it is not set), the silence
+// timeout MW_ROAD_TIMEOUT_S's (seconds; the session's when it is not set).
 #include "common/core/LocalFiles.h"
 #include "common/core/MwError.h"
 #include "common/core/PrivateFiles.h"
+#include "common/core/Settings.h"
 #include "common/core/UpdatePaths.h"
 #include "common/core/UpdateSignature.h"
 #include "ftp/ClientRequest.h"
 #include "ftp/UpdateRoad.h"
+#include "ftp/UpdateSession.h"
 #include "ftpclient/TFtpClient.h"
 
 #include <QCoreApplication>
@@ -67,12 +71,19 @@ int main(int argc, char **argv) {
     client.HostDirName = QString::fromLocal8Bit(argv[2]);
     client.PassWord = QStringLiteral("netkit@example.org");
     client.Passive = mode == u"passive";
+    client.Timeout = qEnvironmentVariableIntValue("MW_ROAD_TIMEOUT_S");
+    if (client.Timeout <= 0)
+        client.Timeout = UpdateSession::kSilenceTimeoutS;
     client.OnDisplay = [](QString &msg) {
         if (msg.startsWith(u'!'))
             printLine(msg);
     };
     UpdateRoad road(&client);
     road.onLog = printLine;
+    road.retry.setBudgetMs(qint64(Settings::read({}).retryForSeconds) * 1000);
+    client.OnSessionConnected = [&road](quint16 error) {
+        road.sessionConnected(error);
+    };
     // The client's request ends and bytes reach the road while it runs, as its session hands
     // them on.
     client.OnRequestDone = [&road](TFtpRequest, quint16 error) {

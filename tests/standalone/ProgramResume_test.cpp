@@ -71,23 +71,26 @@ TEST_F(ProgramResumeTest, ResumedDownloadVerifiesAndStarts) {
     dialog.FtpSite->setItemText(0, server.hostName() + QStringLiteral("/pub/marblewing"));
     QString cancelCaption;
     const QString resuming =
-        QStringLiteral("Connection lost after %1 of %2 bytes; resuming (try 2 of 5)...")
+        QStringLiteral("Connection lost after %1 of %2 bytes; resuming in 1 s (try 2, budget ")
             .arg(half)
             .arg(content.size());
-    ModalDriver driver({when(
-                            "the dialog", [&] { return topModal<TUPDateMwDlg>() == &dialog; },
-                            [&] { QTest::mouseClick(dialog.OkBtn, Qt::LeftButton); }),
-                        chooseTheUpdate(),
-                        when(
-                            "the resume", [&] { return logLines(dialog).contains(resuming); },
-                            [&] { cancelCaption = dialog.CancelBtn->text(); })});
+    ModalDriver driver(
+        {when(
+             "the dialog", [&] { return topModal<TUPDateMwDlg>() == &dialog; },
+             [&] { QTest::mouseClick(dialog.OkBtn, Qt::LeftButton); }),
+         chooseTheUpdate(),
+         when(
+             "the resume", [&] { return !logLines(dialog).filter(resuming).isEmpty(); },
+             [&] { cancelCaption = dialog.CancelBtn->text(); })});
     EXPECT_EQ(dialog.exec(), 1);
     drainQuitRequest();
     const QStringList log = logLines(dialog);
     EXPECT_TRUE(waitUntil([&] { return QFile::exists(marker); })) << log.join('\n').toStdString();
     // While it resumes, the dialog still offers Cancel.
     EXPECT_EQ(cancelCaption, u"Cancel");
-    EXPECT_EQ(log.filter(QStringLiteral("Connection lost")), QStringList{resuming});
+    const QStringList lost = log.filter(QStringLiteral("Connection lost"));
+    ASSERT_EQ(lost.size(), 1) << log.join('\n').toStdString();
+    EXPECT_TRUE(lost.first().startsWith(resuming)) << lost.first().toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("> REST %1").arg(half)))
         << log.join('\n').toStdString();
     EXPECT_EQ(log.last(), u"OK...");
@@ -108,7 +111,7 @@ TEST_F(ProgramResumeTest, CancelWhileWaitingToResumeEndsAtOnce) {
          chooseTheUpdate(),
          when(
              "the pause before the resume",
-             [&] { return !logLines(dialog).filter(QStringLiteral("resuming (try 2")).isEmpty(); },
+             [&] { return !logLines(dialog).filter(QStringLiteral("(try 2, budget ")).isEmpty(); },
              [&] {
                  QTest::mouseClick(dialog.CancelBtn, Qt::LeftButton);
                  EXPECT_FALSE(dialog.FTP->Busy());

@@ -8,6 +8,7 @@
 #include "tests/standalone/ProgramTestSupport.h"
 #include "tests/support/ScriptedFtpServer.h"
 
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
@@ -148,6 +149,38 @@ const Leaving kLeavings[] = {
 
 INSTANTIATE_TEST_SUITE_P(Leavings, SelectionTest, ::testing::ValuesIn(kLeavings),
                          [](const auto &testCase) { return std::string(testCase.param.name); });
+
+// A listing without an update: the dialog says so where it asks for a choice, and Ok stays
+// disabled.
+TEST_F(ProgramTest, EmptySiteSaysItListsNoUpdate) {
+    TUPDateMwDlg owner(nullptr);
+    ScriptedFtpServer server;
+    server.payload = "-rw-r--r--   1 ftp ftp       100 Jan 01 12:00 readme.txt\r\n";
+    bool listed = false;
+    owner.session().onFinished = [&](const UpdateSession::Result &) {
+        listed = true;
+    };
+    ASSERT_TRUE(owner.session().list(server.hostName()).ok());
+    ASSERT_TRUE(waitUntil([&] { return listed; }));
+    QString label;
+    bool okEnabled = true;
+    int rows = -1;
+    QTimer guard;
+    QObject::connect(&guard, &QTimer::timeout, [&] {
+        if (TUPDdirectoryDlg *d = topModal<TUPDdirectoryDlg>()) {
+            label = d->Label1->text();
+            okEnabled = d->OkBtn->isEnabled();
+            rows = d->ListBox1->count();
+            QTest::mouseClick(d->CancelBtn, Qt::LeftButton);
+        }
+    });
+    guard.start(20);
+    EXPECT_FALSE(owner.ChooseUpdate().has_value());
+    EXPECT_EQ(label, noUpdateListedText());
+    EXPECT_EQ(label, u"The site lists no update (no file ending in .exe).");
+    EXPECT_FALSE(okEnabled);
+    EXPECT_EQ(rows, 0);
+}
 
 TEST_F(ProgramTest, NoListingFileShowsNoSelectionDialog) {
     TUPDateMwDlg owner(nullptr);

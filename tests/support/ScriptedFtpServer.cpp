@@ -88,6 +88,10 @@ void ScriptedFtpServer::readCommands() {
 }
 
 void ScriptedFtpServer::answer(const QByteArray &verb, const QByteArray &argument) {
+    if (const auto silent = unanswered.find(verb); silent != unanswered.end() && *silent > 0) {
+        --*silent;
+        return;
+    }
     if ((verb == "EPSV" || verb == "PASV") && !replies.contains(verb)) {
         passive_ = true;
         const quint16 p = passivePort();
@@ -125,7 +129,7 @@ void ScriptedFtpServer::answer(const QByteArray &verb, const QByteArray &argumen
         restartAt_ = argument.toLongLong();
     if (verb == "LIST" || verb == "RETR") {
         retrieved_ = verb == "RETR" ? argument : QByteArray();
-        cut_ = cutTransfers > 0;
+        cut_ = cutTransfers > 0 && (cutOnly.isEmpty() || argument == cutOnly);
         if (cut_)
             --cutTransfers;
     }
@@ -168,6 +172,9 @@ void ScriptedFtpServer::pump() {
 void ScriptedFtpServer::acceptPassive() {
     while (QTcpSocket *socket = passiveListener_->nextPendingConnection()) {
         socket->setParent(nullptr);
+        // One left by a session that ended before its transfer goes.
+        if (passiveData_ && passiveData_->state() != QAbstractSocket::ConnectedState)
+            delete passiveData_.data();
         if (passiveData_) { // one data connection at a time
             socket->abort();
             socket->deleteLater();

@@ -15,7 +15,10 @@
 // 350 answer to REST n the next RETR sends the payload from byte n.
 // cutTransfers > 0: that many transfers (counted over every session) send only cutAfter
 // bytes of what they would send, close the data connection and answer cutReply instead of
-// finalReply, as a server whose connection broke off does.
+// finalReply, as a server whose connection broke off does; with cutOnly set, only the RETR of
+// that name is cut (and counted).
+// unanswered[verb] = n: the first n commands with that verb get no answer at all, as over a
+// link that went dead (the client's timeout ends its request).
 //
 // Use (Qt Network is needed by the test program, as for the FTP client itself):
 //     ScriptedFtpServer server;
@@ -85,6 +88,8 @@ public:
     // The cut transfer answers cutReply first and sends its bytes a moment later: the order
     // a client meets when the reply overtakes the last data on the way.
     bool cutReplyFirst = false;
+    QByteArray cutOnly;
+    QMap<QByteArray, int> unanswered;
     // The address the 227 reply to PASV names (the port is always passivePort()).
     QHostAddress pasvAddress{QHostAddress::LocalHost};
 

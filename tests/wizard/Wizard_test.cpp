@@ -182,6 +182,27 @@ ModalDriver::Step editSites(const QString &text, bool ok) {
     });
 }
 
+// A site without an update says so in the list, in a row that cannot be chosen.
+TEST_F(WizardTest, EmptySiteSaysItListsNoUpdate) {
+    site.publish(QStringLiteral("notes.txt"), "text");
+    run({onWizard([](Wizard *w) {
+             clickOn(w->NextBtn);
+             return true;
+         }),
+         onWizard([](Wizard *w) {
+             if (!onPage(w, Wizard::UpdateListPage))
+                 return false;
+             EXPECT_EQ(
+                 rowsOf(w->ListBox1),
+                 QStringList{QStringLiteral("The site lists no update (no file ending in .exe).")});
+             clickRow(w->ListBox1, rowsOf(w->ListBox1).value(0));
+             EXPECT_TRUE(w->ListBox1->selectedItems().isEmpty());
+             EXPECT_FALSE(w->NextBtn->isEnabled());
+             QTimer::singleShot(0, w, [w] { w->close(); });
+             return true;
+         })});
+}
+
 TEST_F(WizardTest, SiteEditorOkReplacesTheListAndCancelKeepsIt) {
     const QStringList edited = {QStringLiteral("a.example/pub"), QStringLiteral("b.example/x")};
     const int result = run({
