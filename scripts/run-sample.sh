@@ -23,7 +23,7 @@ program="$root/build/standalone/MWUPDEXE"
 start_work_directory
 
 start_sample_site
-cd "$work" # the listing file is written to the working directory
+cd "$work" # a scratch working directory: the program writes nothing into it
 
 if [ -n "${DISPLAY:-}" ]; then
     echo "Opening MWUPDEXE: press Ok, choose mwsample.exe, press Ok."
