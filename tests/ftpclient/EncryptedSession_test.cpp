@@ -121,9 +121,7 @@ const TestCertificates &certificates() {
 }
 
 QStringList tlsSiteArguments(Kind kind, const QStringList &more = {}) {
-    return QStringList{QStringLiteral("--tls-cert"), certificates().certificateFile(kind),
-                       QStringLiteral("--tls-key"), certificates().keyFile(kind)} +
-           more;
+    return certificates().siteArguments(kind) + more;
 }
 
 enum class Trust { CaFile, PinOwn, PinOther, System };

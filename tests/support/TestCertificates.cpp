@@ -39,6 +39,11 @@ QString TestCertificates::keyFile(Kind kind) const {
     return path(kind, ".key");
 }
 
+QStringList TestCertificates::siteArguments(Kind kind) const {
+    return {QStringLiteral("--tls-cert"), certificateFile(kind), QStringLiteral("--tls-key"),
+            keyFile(kind)};
+}
+
 QString TestCertificates::fingerprint(Kind kind) const {
     QFile file(path(kind, ".fingerprint"));
     return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll().trimmed())

@@ -5,6 +5,7 @@
 // and for the name localhost, an expired one, one for another host, and a self-signed one.
 
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 class TestCertificates {
@@ -20,6 +21,8 @@ public:
     QString caFile() const;
     QString certificateFile(Kind kind) const;
     QString keyFile(Kind kind) const;
+    // The arguments that make the test FTP site (scripts/ftp_site.py) serve this certificate.
+    QStringList siteArguments(Kind kind) const;
     // The certificate's SHA-256 fingerprint as openssl prints it (AB:CD:...).
     QString fingerprint(Kind kind) const;
 

@@ -397,10 +397,7 @@ INSTANTIATE_TEST_SUITE_P(Names, WizardNameTest,
 TEST_F(WizardTest, FetchesVerifiesAndStartsOverAnEncryptedSession) {
     const TestCertificates &certificates = TestCertificates::shared();
     ASSERT_TRUE(certificates.isReady()) << certificates.error().toStdString();
-    SignedSite encrypted({QStringLiteral("--tls-cert"),
-                          certificates.certificateFile(TestCertificates::Kind::Address),
-                          QStringLiteral("--tls-key"),
-                          certificates.keyFile(TestCertificates::Kind::Address)});
+    SignedSite encrypted(certificates.siteArguments(TestCertificates::Kind::Address));
     ASSERT_TRUE(encrypted.isReady());
     const ScopedEnv mode("MWUPD_FTP_TLS", "require");
     const ScopedEnv ca("MWUPD_TLS_CA_FILE", certificates.caFile());
