@@ -19,8 +19,12 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <memory>
 #include <optional>
+#include <unistd.h>
 #include <utility>
 
 namespace {
@@ -83,6 +87,8 @@ private:
     FtpRequestPlan plan() const;
     void handleReply(const FtpReply &reply);
     void startTls();
+    QSslSocket *takeOverControl(QString &why);
+    QSslSocket *secureControl() const { return qobject_cast<QSslSocket *>(control_.data()); }
     void controlSslErrors(const QList<QSslError> &errors);
     void controlEncrypted();
     void encryptData();
@@ -110,7 +116,10 @@ private:
     TFtpRequest request_ = ftpNone;
     quint64 generation_ = 0;
     quint64 commandsSent_ = 0;
-    QPointer<QSslSocket> control_;
+    // A plain socket until the server accepts AUTH TLS: a session in the clear never loads
+    // the TLS library, which costs a process some 4 MiB. Then an encrypted socket takes over
+    // the same connection.
+    QPointer<QTcpSocket> control_;
     QPointer<FtpDataConnection> data_;
     // Shared with the data connections, which may outlive the component by a moment.
     std::shared_ptr<ReceiveBufferPool> buffers_ = std::make_shared<ReceiveBufferPool>();
@@ -142,7 +151,7 @@ private:
     // the data connections), the certificate it accepted, and why a handshake was refused.
     FtpTlsPolicy tls_;
     bool encrypted_ = false;
-    QSslCertificate tlsCertificate_;
+    std::optional<QSslCertificate> tlsCertificate_;
     QString tlsRefusal_;
 };
 
@@ -186,7 +195,7 @@ void TFtpClientPrivate::start(TFtpRequest request) {
     passiveTarget_.clear();
     tls_ = FtpTlsPolicy(q->Tls, endpoint.host);
     encrypted_ = false;
-    tlsCertificate_ = QSslCertificate();
+    tlsCertificate_.reset();
     tlsRefusal_.clear();
     restartAt_ = request == ftpReceiveAsync ? std::max<qint64>(q->RestartAt, 0) : 0;
     count_ = restartAt_;
@@ -195,7 +204,7 @@ void TFtpClientPrivate::start(TFtpRequest request) {
     timer_ = new QTimer;
     timer_->setSingleShot(true);
     connect(timer_, &QTimer::timeout, this, &TFtpClientPrivate::timedOut);
-    control_ = new QSslSocket;
+    control_ = new QTcpSocket;
     control_->setReadBufferSize(kControlReadBufferBytes);
     connect(control_, &QTcpSocket::connected, this, &TFtpClientPrivate::controlConnected);
     connect(control_, &QTcpSocket::readyRead, this, &TFtpClientPrivate::controlReadable);
@@ -387,39 +396,73 @@ void TFtpClientPrivate::startTls() {
     const SysValue<QSslConfiguration> configuration = tls_.controlConfiguration();
     if (!configuration)
         return finish(ftpErrTls, configuration.errorText());
+    QString why;
+    QSslSocket *secure = takeOverControl(why);
+    if (!secure)
+        return finish(
+            ftpErrTls,
+            QCoreApplication::translate("TFtpClient", "TLS handshake failed: %1").arg(why));
     step_ = FtpStep::TlsHandshake;
-    control_->setSslConfiguration(*configuration);
-    control_->setPeerVerifyName(tls_.peerName());
-    connect(control_, &QSslSocket::sslErrors, this, &TFtpClientPrivate::controlSslErrors);
-    connect(control_, &QSslSocket::encrypted, this, &TFtpClientPrivate::controlEncrypted);
+    secure->setSslConfiguration(*configuration);
+    secure->setPeerVerifyName(tls_.peerName());
+    connect(secure, &QSslSocket::sslErrors, this, &TFtpClientPrivate::controlSslErrors);
+    connect(secure, &QSslSocket::encrypted, this, &TFtpClientPrivate::controlEncrypted);
     if (!display(QStringLiteral("! ") +
                  QCoreApplication::translate("TFtpClient", "TLS handshake with %1...")
                      .arg(tls_.peerName())))
         return;
     restartTimer();
-    control_->startClientEncryption();
+    secure->startClientEncryption();
+}
+
+// The encrypted socket on the plain one's connection: its descriptor is duplicated before
+// the plain socket closes its own, so the connection stays up (closing one of two
+// descriptors sends nothing). Nothing is left unread: startTls made sure of that. Null, and
+// why, when that fails.
+QSslSocket *TFtpClientPrivate::takeOverControl(QString &why) {
+    const int descriptor =
+        ::fcntl(static_cast<int>(control_->socketDescriptor()), F_DUPFD_CLOEXEC, 0);
+    if (descriptor < 0) {
+        why = QString::fromLocal8Bit(std::strerror(errno));
+        return nullptr;
+    }
+    auto *secure = new QSslSocket;
+    secure->setReadBufferSize(kControlReadBufferBytes);
+    if (!secure->setSocketDescriptor(descriptor, QAbstractSocket::ConnectedState)) {
+        why = secure->errorString();
+        ::close(descriptor);
+        delete secure;
+        return nullptr;
+    }
+    releaseLater(control_);
+    control_ = secure;
+    connect(secure, &QTcpSocket::readyRead, this, &TFtpClientPrivate::controlReadable);
+    connect(secure, &QTcpSocket::errorOccurred, this, &TFtpClientPrivate::controlFailed);
+    return secure;
 }
 
 // A certificate that does not verify passes only when it is pinned; otherwise the handshake
 // fails, and the request ends with the reason kept here.
 void TFtpClientPrivate::controlSslErrors(const QList<QSslError> &errors) {
-    const QSslCertificate leaf = control_->peerCertificate();
+    QSslSocket *secure = secureControl();
+    const QSslCertificate leaf = secure->peerCertificate();
     const QList<QSslError> ignored = tls_.errorsToIgnore(leaf, errors);
     if (!ignored.isEmpty()) {
-        control_->ignoreSslErrors(ignored);
+        secure->ignoreSslErrors(ignored);
         return;
     }
     tlsRefusal_ = tls_.refusal(leaf, errors);
 }
 
 void TFtpClientPrivate::controlEncrypted() {
-    const QSslCertificate leaf = control_->peerCertificate();
+    QSslSocket *secure = secureControl();
+    const QSslCertificate leaf = secure->peerCertificate();
     if (const QString refusal = tls_.refusalAfterHandshake(leaf); !refusal.isEmpty())
         return finish(ftpErrTls, refusal);
     encrypted_ = true;
     tlsCertificate_ = leaf;
     restartTimer();
-    if (!display(QStringLiteral("! ") + tls_.protectionLine(*control_)))
+    if (!display(QStringLiteral("! ") + tls_.protectionLine(*secure)))
         return;
     const FtpDecision decision = ftpAfterTlsHandshake();
     step_ = decision.next;
@@ -431,7 +474,7 @@ void TFtpClientPrivate::controlEncrypted() {
 void TFtpClientPrivate::encryptData() {
     if (!encrypted_)
         return;
-    data_->useTls({control_->sslConfiguration(), tls_.peerName(), tlsCertificate_});
+    data_->useTls({secureControl()->sslConfiguration(), tls_.peerName(), *tlsCertificate_});
 }
 
 // The data connection goes to the control connection's peer, whatever the server named:

@@ -464,4 +464,33 @@ TEST(BrokenTls, ProtRefusedEndsBeforeTheLogin) {
     EXPECT_FALSE(QFileInfo::exists(client.LocalFileName));
 }
 
+// ---- A session in the clear --------------------------------------------------------------
+
+bool tlsLibraryMapped() {
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libssl.so");
+}
+
+// The default mode against a server without TLS: the session goes on in the clear without
+// the TLS library ever being loaded (it costs some 4 MiB of memory).
+TEST(ClearSession, AutoAgainstAServerWithoutTlsNeverLoadsTheTlsLibrary) {
+    if (tlsLibraryMapped())
+        GTEST_SKIP() << "an earlier test in this process loaded the TLS library";
+    FtpSite site;
+    ASSERT_TRUE(site.isRunning());
+    site.addFile(QStringLiteral("pub/mwup0101.exe"), "MZ");
+    QTemporaryDir local;
+    TFtpClient client;
+    FtpRecorder rec(client);
+    client.HostName = site.hostName();
+    client.HostDirName = QStringLiteral("/pub");
+    client.LocalFileName = local.filePath(QStringLiteral("listing"));
+    client.Tls.mode = FtpTlsMode::Auto;
+    client.DirectoryAsync();
+    ASSERT_TRUE(rec.waitDone());
+    ASSERT_EQ(rec.error(), 0) << rec.errorAtDone.toStdString();
+    EXPECT_TRUE(rec.traced(QStringLiteral("> FEAT")));
+    EXPECT_FALSE(tlsLibraryMapped());
+}
+
 } // namespace
