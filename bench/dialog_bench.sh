@@ -30,6 +30,12 @@
 # BENCH_PERF=<dir>: every run is also recorded with perf (cpu-clock samples with call graphs,
 # which need no hardware counters) into <dir>/<run>-<round>.data, and each run's share per
 # thread is printed at the end; those rounds are slower and are not for the targets.
+# Free page reporting: a virtual machine whose kernel hands freed memory back to its host
+# (/sys/module/page_reporting) pays for every page it takes again, and a download writes 1 GiB
+# of new page cache; the runs that follow a deleted file by more than the reporting delay pay
+# more than the ones right after it. The line "free page reporting:" says how much was handed
+# back during the rounds. BENCH_HOLD_FREED_PAGES=1 raises the delay for the bench's time (and
+# puts it back at the end), so that every run writes into memory the machine still holds.
 # BENCH_SMOKE=1: a smoke run for the tests: one round of a 4 MiB update, nothing timed or
 # compared; it fails when a run does not get every byte or the update does not start, and
 # exits 77 (skipped) when the machine cannot run it (not root, a tool missing).
@@ -88,6 +94,18 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
+# Stopped by a signal, it still puts back what it changed.
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+reporting=/sys/module/page_reporting/parameters
+reporting_delay=
+reported_kib() { cat "$reporting/reported_kib" 2>/dev/null || echo 0; }
+if [ -n "${BENCH_HOLD_FREED_PAGES:-}" ] && [ -w "$reporting/page_reporting_delay_ms" ]; then
+    reporting_delay=$(cat "$reporting/page_reporting_delay_ms")
+    echo 3600000 >"$reporting/page_reporting_delay_ms"
+    trap 'echo "$reporting_delay" >"$reporting/page_reporting_delay_ms"; cleanup' EXIT
+fi
 
 marker=$work/started
 # make_update <file> <size>: a script that notes when it started, padded with random bytes
@@ -162,6 +180,7 @@ run_program() {
 }
 
 load_before=$(cut -d" " -f1-3 /proc/loadavg)
+reported_before=$(reported_kib)
 serve "$root"
 # One line per run and round: "<seconds> <cpu seconds>" (the digest: from the file, its CPU,
 # in memory).
@@ -226,6 +245,12 @@ dialog_rss64=$(value peak_rss_kib "$(run_dialog)")
 program_rss64=$(value peak_rss_kib "$(run_program "$size64")")
 
 echo "mode: $mode; load average before and after: $load_before / $(cut -d' ' -f1-3 /proc/loadavg)"
+if [ -r "$reporting/page_reporting_delay_ms" ]; then
+    held=
+    [ -z "$reporting_delay" ] || held=", held for the bench; $reporting_delay ms otherwise"
+    echo "free page reporting: $(($(reported_kib) - reported_before)) KiB handed back to the" \
+        "host during the runs (delay $(cat "$reporting/page_reporting_delay_ms") ms$held)"
+fi
 runs() { printf '%s,' "$@"; }
 python3 - "$size" "$(runs "${component_runs[@]}")" "$(runs "${hash_runs[@]}")" \
     "$(runs "${dialog_runs[@]}")" "$(runs "${program_runs[@]}")" "${dialog_starts[*]}" \
