@@ -147,10 +147,9 @@ private:
     // A failure reply to the transfer that came while its data connection still delivered
     // bytes: kept until that connection ends, so the bytes sent before it count.
     std::optional<std::pair<quint16, QString>> failureAfterData_;
-    // Encryption: what is trusted, whether the control connection is encrypted (and so are
-    // the data connections), the certificate it accepted, and why a handshake was refused.
+    // Encryption: what is trusted, the certificate the control connection accepted (set once
+    // it is encrypted, and so are the data connections), and why a handshake was refused.
     FtpTlsPolicy tls_;
-    bool encrypted_ = false;
     std::optional<QSslCertificate> tlsCertificate_;
     QString tlsRefusal_;
 };
@@ -194,7 +193,6 @@ void TFtpClientPrivate::start(TFtpRequest request) {
     failureAfterData_.reset();
     passiveTarget_.clear();
     tls_ = FtpTlsPolicy(q->Tls, endpoint.host);
-    encrypted_ = false;
     tlsCertificate_.reset();
     tlsRefusal_.clear();
     restartAt_ = request == ftpReceiveAsync ? std::max<qint64>(q->RestartAt, 0) : 0;
@@ -459,7 +457,6 @@ void TFtpClientPrivate::controlEncrypted() {
     const QSslCertificate leaf = secure->peerCertificate();
     if (const QString refusal = tls_.refusalAfterHandshake(leaf); !refusal.isEmpty())
         return finish(ftpErrTls, refusal);
-    encrypted_ = true;
     tlsCertificate_ = leaf;
     restartTimer();
     if (!display(QStringLiteral("! ") + tls_.protectionLine(*secure)))
@@ -472,7 +469,7 @@ void TFtpClientPrivate::controlEncrypted() {
 // Once the control connection is encrypted, so is every data connection, in the control
 // connection's TLS session (PROT P).
 void TFtpClientPrivate::encryptData() {
-    if (!encrypted_)
+    if (!tlsCertificate_)
         return;
     data_->useTls({secureControl()->sslConfiguration(), tls_.peerName(), *tlsCertificate_});
 }
