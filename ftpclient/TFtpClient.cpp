@@ -87,6 +87,7 @@ private:
     FtpRequestPlan plan() const;
     void handleReply(const FtpReply &reply);
     void startTls();
+    void watchControl(QTcpSocket *socket);
     QSslSocket *takeOverControl(QString &why);
     QSslSocket *secureControl() const { return qobject_cast<QSslSocket *>(control_.data()); }
     void controlSslErrors(const QList<QSslError> &errors);
@@ -203,10 +204,8 @@ void TFtpClientPrivate::start(TFtpRequest request) {
     timer_->setSingleShot(true);
     connect(timer_, &QTimer::timeout, this, &TFtpClientPrivate::timedOut);
     control_ = new QTcpSocket;
-    control_->setReadBufferSize(kControlReadBufferBytes);
+    watchControl(control_);
     connect(control_, &QTcpSocket::connected, this, &TFtpClientPrivate::controlConnected);
-    connect(control_, &QTcpSocket::readyRead, this, &TFtpClientPrivate::controlReadable);
-    connect(control_, &QTcpSocket::errorOccurred, this, &TFtpClientPrivate::controlFailed);
     restartTimer();
     // Connected from the event loop: a connection that fails at once (no route, refused)
     // reports from there too, never from inside DirectoryAsync or ReceiveAsync, so the
@@ -425,7 +424,6 @@ QSslSocket *TFtpClientPrivate::takeOverControl(QString &why) {
         return nullptr;
     }
     auto *secure = new QSslSocket;
-    secure->setReadBufferSize(kControlReadBufferBytes);
     if (!secure->setSocketDescriptor(descriptor, QAbstractSocket::ConnectedState)) {
         why = secure->errorString();
         ::close(descriptor);
@@ -434,9 +432,15 @@ QSslSocket *TFtpClientPrivate::takeOverControl(QString &why) {
     }
     releaseLater(control_);
     control_ = secure;
-    connect(secure, &QTcpSocket::readyRead, this, &TFtpClientPrivate::controlReadable);
-    connect(secure, &QTcpSocket::errorOccurred, this, &TFtpClientPrivate::controlFailed);
+    watchControl(secure);
     return secure;
+}
+
+// The plain and the encrypted control socket are read and watched alike.
+void TFtpClientPrivate::watchControl(QTcpSocket *socket) {
+    socket->setReadBufferSize(kControlReadBufferBytes);
+    connect(socket, &QTcpSocket::readyRead, this, &TFtpClientPrivate::controlReadable);
+    connect(socket, &QTcpSocket::errorOccurred, this, &TFtpClientPrivate::controlFailed);
 }
 
 // A certificate that does not verify passes only when it is pinned; otherwise the handshake
